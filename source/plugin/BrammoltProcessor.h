@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/TempoClock.h"
+#include "plugin/ParameterMirror.h"
+#include "plugin/Parameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+class BrammoltProcessor final : public juce::AudioProcessor,
+                                public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    BrammoltProcessor();
+    ~BrammoltProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int) override;
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // Sets the manual tempo from the time between two taps and publishes it as "BPM".
+    void tapTempo();
+
+    // Linear gain the input stage glides towards; handed to the gain stage by the audio thread.
+    float getInputGainTarget() const noexcept { return inputGainTarget.load(); }
+
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState apvts;
+
+    juce::AudioProcessLoadMeasurer loadMeasurer;
+    std::atomic<float> cpuLoadPercent { 0.0f };
+    juce::dsp::Gain<float> inputGain;
+    TempoClock tempoClock;
+    ParameterMirror mirror;
+
+private:
+    float parameterValue (const char* id) const;
+
+    std::atomic<float> inputGainTarget { 1.0f };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrammoltProcessor)
+};

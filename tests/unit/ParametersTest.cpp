@@ -1,0 +1,225 @@
+#include "plugin/BrammoltProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ExpectedParameter
+{
+    const char* id;
+    const char* name;
+    float start, end, step, defaultValue;
+    const char* label;
+    const char* defaultText;
+};
+
+// id, name, range, step (0 for non-float), default, unit label, default text
+const ExpectedParameter expectedLayout[] = {
+    { "Input Gain", "Input Gain", -72.0f, 36.0f, 0.001f, 0.0f, "dB", "0.00" },
+    { "DryWet", "Dry/Wet", 0.0f, 1.0f, 0.001f, 0.5f, "", "0.50" },
+    { "Drive", "Drive", 1.0f, 8.0f, 0.01f, 1.0f, "", "1.00" },
+    { "Freeze", "Freeze", 0.0f, 1.0f, 0.0f, 0.0f, "", "Off" },
+    { "Rate", "Rate", 0.0f, 10.0f, 0.001f, 1.0f, "", "1.00" },
+    { "DCoffset", "DC Offset", 0.0f, 0.5f, 0.0001f, 0.0f, "", "0.00" },
+    { "Chaos", "Chaos", 0.0f, 1.0f, 0.001f, 0.0f, "", "0.00" },
+    { "Glitch Prob", "Glitch Prob", 0.0f, 1.0f, 0.001f, 0.0f, "", "0.00" },
+    { "Reverse Prob", "Reverse Prob", 0.0f, 1.0f, 0.001f, 0.0f, "", "0.00" },
+    { "ZC Reverse", "ZC Reverse", 0.0f, 1.0f, 0.0f, 0.0f, "", "Off" },
+    { "Sync On", "Sync On", 0.0f, 1.0f, 0.0f, 0.0f, "", "Off" },
+    { "Subdivision", "Subdivision", 0.0f, 8.0f, 0.0f, 1.0f, "", "1/8" },
+    { "BPM", "BPM", 40.0f, 240.0f, 0.1f, 120.0f, " BPM", "120.00" },
+    { "Bit Depth", "Bit Depth", 1.0f, 24.0f, 0.0f, 24.0f, "", "24" },
+    { "SR Reduction", "SR Reduction", 1.0f, 64.0f, 0.0f, 1.0f, "", "1" },
+    { "Single Win", "Single Win", 0.0f, 1.0f, 0.0f, 0.0f, "", "Off" },
+    { "Leveler", "Leveler", 0.0f, 1.0f, 0.001f, 0.0f, "", "0.00" },
+    { "Quant", "Quant", 0.0f, 1.0f, 0.001f, 0.0f, "", "0.00" },
+    { "Trans", "Trans", 0.0f, 1.0f, 0.001f, 0.0f, "", "0.00" },
+};
+} // namespace
+
+TEST (Parameters, LayoutHasTheNineteenParametersInOrder)
+{
+    BrammoltProcessor processor;
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ (parameters.size(), 19);
+
+    for (int i = 0; i < 19; ++i)
+    {
+        const auto& expected = expectedLayout[i];
+        SCOPED_TRACE (expected.id);
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (parameter->getParameterID(), expected.id);
+        EXPECT_EQ (parameter->getName (100), expected.name);
+        EXPECT_EQ (parameter->getVersionHint(), 1);
+        EXPECT_TRUE (parameter->isAutomatable());
+        EXPECT_FALSE (parameter->isMetaParameter());
+        EXPECT_EQ (parameter->getLabel(), expected.label);
+
+        const auto& range = parameter->getNormalisableRange();
+        EXPECT_FLOAT_EQ (range.start, expected.start);
+        EXPECT_FLOAT_EQ (range.end, expected.end);
+        EXPECT_FLOAT_EQ (range.skew, 1.0f);
+        if (expected.step > 0.0f)
+            EXPECT_FLOAT_EQ (range.interval, expected.step);
+
+        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getDefaultValue()), expected.defaultValue);
+        EXPECT_EQ (parameter->getCurrentValueAsText(), expected.defaultText);
+    }
+}
+
+TEST (Parameters, FloatTextHasTwoDecimalsWhateverTheLength)
+{
+    const std::pair<float, const char*> cases[] = { { 0.5f, "0.50" }, { 120.0f, "120.00" }, { -3.25f, "-3.25" }, { 7.0f, "7.00" } };
+    for (const auto& [value, text] : cases)
+    {
+        EXPECT_EQ (floatToText (value, 2), text);
+        EXPECT_EQ (floatToText (value, 100), text);
+    }
+}
+
+TEST (Parameters, TextIsParsedClampedAndSnapped)
+{
+    BrammoltProcessor processor;
+    auto* drive = processor.apvts.getParameter ("Drive");
+    auto* gain = processor.apvts.getParameter ("Input Gain");
+
+    const std::tuple<juce::RangedAudioParameter*, const char*, float> cases[] = {
+        { drive, "7.5", 7.5f },
+        { drive, "9", 8.0f },
+        { drive, "abc", 1.0f },
+        { gain, "12 dB", 12.0f },
+        { gain, "0.25", 0.25f },
+        { gain, "-100", -72.0f },
+    };
+    for (const auto& [parameter, text, expected] : cases)
+    {
+        SCOPED_TRACE (text);
+        const auto value = parameter->convertFrom0to1 (parameter->getValueForText (text));
+        EXPECT_NEAR (value, expected, 1e-4f);
+    }
+    EXPECT_FLOAT_EQ (textToFloat ("no number"), 0.0f);
+}
+
+TEST (Parameters, ListenerWritesTheMirror)
+{
+    BrammoltProcessor processor;
+    auto& mirror = processor.mirror;
+
+    processor.parameterChanged ("Freeze", 1.0f);
+    EXPECT_TRUE (mirror.freeze);
+    processor.parameterChanged ("Freeze", 0.5f);
+    EXPECT_FALSE (mirror.freeze);
+
+    const std::pair<const char*, std::atomic<float>*> floats[] = {
+        { "Rate", &mirror.rate },       { "DCoffset", &mirror.dcOffset },       { "Chaos", &mirror.chaos },
+        { "Glitch Prob", &mirror.glitchProb }, { "Reverse Prob", &mirror.reverseProb }, { "DryWet", &mirror.dryWet },
+        { "Drive", &mirror.drive },      { "Leveler", &mirror.leveler },         { "Quant", &mirror.quant },
+        { "Trans", &mirror.trans },      { "BPM", &mirror.bpm },
+    };
+    for (const auto& [id, field] : floats)
+    {
+        processor.parameterChanged (id, 0.375f);
+        EXPECT_FLOAT_EQ (field->load(), 0.375f) << id;
+    }
+
+    const std::pair<const char*, std::atomic<bool>*> bools[] = {
+        { "ZC Reverse", &mirror.zcReverse }, { "Sync On", &mirror.syncOn }, { "Single Win", &mirror.singleWin },
+    };
+    for (const auto& [id, field] : bools)
+    {
+        processor.parameterChanged (id, 1.0f);
+        EXPECT_TRUE (field->load()) << id;
+        processor.parameterChanged (id, 0.5f);
+        EXPECT_FALSE (field->load()) << id;
+    }
+
+    processor.parameterChanged ("Bit Depth", 7.9f);
+    EXPECT_EQ (mirror.bitDepth, 7);
+    processor.parameterChanged ("SR Reduction", 12.0f);
+    EXPECT_EQ (mirror.srReduction, 12);
+}
+
+TEST (Parameters, SubdivisionAndBpmReachTheTempoClock)
+{
+    BrammoltProcessor processor;
+    auto& clock = processor.tempoClock;
+    clock.sampleRate = 48000.0;
+
+    processor.parameterChanged ("Subdivision", 8.0f);
+    EXPECT_EQ (processor.mirror.subdivision, 8);
+    EXPECT_EQ (clock.subdivisionIndex, 8);
+    EXPECT_EQ (clock.segmentSamples, 9000);
+
+    // While the host tempo is in force the grid keeps its length, whatever "BPM" says;
+    // a new subdivision is still applied at once.
+    clock.followHost = true;
+    clock.hostBpm = 60.0;
+    processor.parameterChanged ("BPM", 90.0f);
+    EXPECT_FLOAT_EQ (processor.mirror.bpm, 90.0f);
+    EXPECT_DOUBLE_EQ (clock.manualBpm, 90.0);
+    EXPECT_EQ (clock.segmentSamples, 9000);
+    processor.parameterChanged ("Subdivision", 0.0f);
+    EXPECT_EQ (clock.segmentSamples, 48000);
+
+    clock.followHost = false;
+    processor.parameterChanged ("BPM", 120.0f);
+    EXPECT_EQ (clock.segmentSamples, 24000);
+}
+
+TEST (Parameters, InputGainSetsTheLinearTarget)
+{
+    BrammoltProcessor processor;
+    const std::pair<float, float> cases[] = { { -72.0f, 0.000251189f }, { 36.0f, 63.0957f }, { 0.0f, 1.0f }, { -100.0f, 0.0f } };
+    for (const auto& [decibels, gain] : cases)
+    {
+        processor.parameterChanged ("Input Gain", decibels);
+        EXPECT_NEAR (processor.getInputGainTarget(), gain, gain * 1e-4f) << decibels;
+    }
+}
+
+TEST (Parameters, UnknownIdentifierChangesNothing)
+{
+    BrammoltProcessor processor;
+    processor.tempoClock.sampleRate = 48000.0;
+    processor.tempoClock.recomputeSegment();
+    const auto segment = processor.tempoClock.segmentSamples.load();
+
+    processor.parameterChanged ("rate", 5.0f);
+    processor.parameterChanged ("Bogus", 5.0f);
+    EXPECT_FLOAT_EQ (processor.mirror.rate, 1.0f);
+    EXPECT_EQ (processor.tempoClock.segmentSamples, segment);
+    EXPECT_FLOAT_EQ (processor.getInputGainTarget(), 1.0f);
+}
+
+TEST (Processor, IdentityProgramsAndBuses)
+{
+    BrammoltProcessor processor;
+    EXPECT_EQ (processor.getName(), "Brammolt");
+    EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getProgramName (5), "Default");
+    processor.setCurrentProgram (3);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+
+    using Set = juce::AudioChannelSet;
+    const std::tuple<Set, Set, bool> layouts[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::disabled(), Set::stereo(), false },
+    };
+    for (const auto& [input, output, accepted] : layouts)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (input);
+        layout.outputBuses.add (output);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), accepted) << input.getDescription() << " -> " << output.getDescription();
+    }
+}
