@@ -32,6 +32,26 @@ Colour withClampedAlpha (Colour colour, float alpha)
     return colour.withAlpha (jlimit (0.0f, 1.0f, alpha));
 }
 
+void fillBackground (Graphics& g, float w, float h)
+{
+    g.setColour (background);
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
+}
+
+void strokeBorder (Graphics& g, float w, float h)
+{
+    g.setColour (borderColour);
+    g.drawRoundedRectangle (0.5f, 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f), 4.0f, 1.0f);
+}
+
+void drawLabel (Graphics& g, float w, float h, const char* text, Colour colour, Justification justification)
+{
+    g.setFont (monoFont (8.0f));
+    g.setColour (colour);
+    g.drawText (text, Rectangle<float> (5.0f, 3.0f, std::max (w - 10.0f, 0.0f), std::max (h - 6.0f, 0.0f)),
+                justification, false);
+}
+
 // One vertical trace segment from the top of the column's range down by its length. A
 // vertical line with flat ends is a rectangle, so it is filled as one: no path is built,
 // nothing is allocated per column.
@@ -64,73 +84,68 @@ void GlitchWaveformViewer::setMix (float newMix) noexcept
     mix = newMix;
 }
 
-void GlitchWaveformViewer::prepareLayers (Graphics& g)
+bool GlitchWaveformViewer::prepareLayers (Graphics& g)
 {
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const Point<int> size (getWidth(), getHeight());
+    if (scale < 1.0f || ! approximatelyEqual (scale, std::round (scale)))
+        return false;
 
+    const Point<int> size (getWidth(), getHeight());
     if (size == layerSize && approximatelyEqual (scale, layerScale))
-        return;
+        return true;
 
     layerSize = size;
     layerScale = scale;
 
+    // The corner radius of 4 and the 1-pixel border end within the first and last 5 rows.
+    constexpr int capHeight = 5;
+    capRows = std::min (capHeight, size.y);
+    bottomCapStart = std::max (capRows, size.y - capHeight);
+
     const auto w = (float) size.x;
     const auto h = (float) size.y;
-    const auto mid = h * 0.5f;
-    const auto amp = h * 0.42f;
 
-    const auto makeLayer = [scale, w, h] (float layerHeight, const std::function<void (Graphics&)>& draw)
+    const auto makeLayer = [scale] (Rectangle<int> area, const std::function<void (Graphics&)>& draw)
     {
-        Image image (Image::ARGB, roundToInt (std::ceil (w * scale)), roundToInt (std::ceil (std::min (layerHeight, h) * scale)),
-                     true, SoftwareImageType());
+        if (area.isEmpty())
+            return Layer {};
+
+        Image image (Image::ARGB, roundToInt ((float) area.getWidth() * scale),
+                     roundToInt ((float) area.getHeight() * scale), true, SoftwareImageType());
         Graphics layer (image);
-        layer.addTransform (AffineTransform::scale (scale));
+        layer.addTransform (AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));
         draw (layer);
-        return image;
+        return Layer { image, area.getPosition() };
     };
 
-    underlay = makeLayer (h,
-                          [&] (Graphics& layer)
-                          {
-                              layer.setColour (background);
-                              layer.fillRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
-                              layer.setColour (halfScaleGuide);
-                              layer.fillRect (0, (int) (mid - amp * 0.5f), size.x, 1);
-                              layer.fillRect (0, (int) (mid + amp * 0.5f), size.x, 1);
-                              layer.setColour (centreGuide);
-                              layer.fillRect (0, (int) mid, size.x, 1);
-                          });
+    const Rectangle<int> topCap (0, 0, size.x, capRows);
+    const Rectangle<int> bottomCap (0, bottomCapStart, size.x, size.y - bottomCapStart);
+    backgroundTop = makeLayer (topCap, [w, h] (Graphics& layer) { fillBackground (layer, w, h); });
+    backgroundBottom = makeLayer (bottomCap, [w, h] (Graphics& layer) { fillBackground (layer, w, h); });
+    borderTop = makeLayer (topCap, [w, h] (Graphics& layer) { strokeBorder (layer, w, h); });
+    borderBottom = makeLayer (bottomCap, [w, h] (Graphics& layer) { strokeBorder (layer, w, h); });
 
-    border = makeLayer (h,
-                        [&] (Graphics& layer)
-                        {
-                            layer.setColour (borderColour);
-                            layer.drawRoundedRectangle (0.5f, 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f),
-                                                        4.0f, 1.0f);
-                        });
-
-    // The labels are drawn opaque here and faded by the mix when blitted.
-    const Rectangle<float> labelArea (5.0f, 3.0f, std::max (w - 10.0f, 0.0f), std::max (h - 6.0f, 0.0f));
-    const auto font = monoFont (8.0f);
-    const auto labelHeight = labelArea.getY() + font.getHeight() + 4.0f;
-    const auto makeLabel = [&] (const char* text, Colour colour, Justification justification)
-    {
-        return makeLayer (labelHeight,
-                          [&] (Graphics& layer)
-                          {
-                              layer.setFont (font);
-                              layer.setColour (colour);
-                              layer.drawText (text, labelArea, justification, false);
-                          });
-    };
-    dryLabel = makeLabel ("DRY", dryColour, Justification::topLeft);
-    wetLabel = makeLabel ("WET", wetLabelColour, Justification::topRight);
+    // The labels are drawn opaque here and faded by the mix when blitted; 8-point text from
+    // y = 3 fits in the top 16 rows, and three letters from either side in 48 columns.
+    const auto labelRows = std::min (size.y, 16);
+    const auto labelColumns = std::min (size.x, 48);
+    dryLabel = makeLayer ({ 0, 0, labelColumns, labelRows },
+                          [w, h] (Graphics& layer)
+                          { drawLabel (layer, w, h, "DRY", dryColour, Justification::topLeft); });
+    wetLabel = makeLayer ({ size.x - labelColumns, 0, labelColumns, labelRows },
+                          [w, h] (Graphics& layer)
+                          { drawLabel (layer, w, h, "WET", wetLabelColour, Justification::topRight); });
+    return true;
 }
 
-void GlitchWaveformViewer::drawLayer (Graphics& g, const Image& layer) const
+void GlitchWaveformViewer::drawLayer (Graphics& g, const Layer& layer, float opacity) const
 {
-    g.drawImageTransformed (layer, AffineTransform::scale (1.0f / layerScale));
+    if (! layer.image.isValid())
+        return;
+
+    g.setOpacity (opacity);
+    g.drawImageTransformed (layer.image, AffineTransform::scale (1.0f / layerScale)
+                                             .translated ((float) layer.origin.x, (float) layer.origin.y));
 }
 
 void GlitchWaveformViewer::paint (Graphics& g)
@@ -140,14 +155,29 @@ void GlitchWaveformViewer::paint (Graphics& g)
     if (width <= 0 || getHeight() <= 0)
         return;
 
-    prepareLayers (g);
-
+    const auto useLayers = prepareLayers (g);
+    const auto w = (float) width;
     const auto h = (float) getHeight();
     const auto mid = h * 0.5f;
     const auto amp = h * 0.42f;
 
-    g.setOpacity (1.0f);
-    drawLayer (g, underlay);
+    if (useLayers)
+    {
+        drawLayer (g, backgroundTop, 1.0f);
+        drawLayer (g, backgroundBottom, 1.0f);
+        g.setColour (background);
+        g.fillRect (0, capRows, width, bottomCapStart - capRows);
+    }
+    else
+    {
+        fillBackground (g, w, h);
+    }
+
+    g.setColour (halfScaleGuide);
+    g.fillRect (0, (int) (mid - amp * 0.5f), width, 1);
+    g.fillRect (0, (int) (mid + amp * 0.5f), width, 1);
+    g.setColour (centreGuide);
+    g.fillRect (0, (int) mid, width, 1);
 
     const auto dryAlpha = std::max (1.0f - mix, 0.12f) * 0.8f;
     const auto wetAlpha = std::max (mix, 0.12f) * 0.88f;
@@ -163,7 +193,7 @@ void GlitchWaveformViewer::paint (Graphics& g)
     {
         // Oldest samples on the left; each column shares its last sample with the next one.
         const auto first = (int) (((std::int64_t) i * historySize) / width);
-        const auto last = (int) std::min<std::int64_t> (((std::int64_t) (i + 1) * historySize) / width, historySize - 1);
+        const auto last = std::min ((int) (((std::int64_t) (i + 1) * historySize) / width), historySize - 1);
 
         float dryMin = 0.0f, dryMax = 0.0f, wetMin = 0.0f, wetMax = 0.0f;
         std::array<int, numWindows> counts {};
@@ -193,10 +223,23 @@ void GlitchWaveformViewer::paint (Graphics& g)
         drawColumnLine (g, centreX, toY (wetMax), toY (wetMin), 1.5f);
     }
 
-    g.setOpacity (1.0f);
-    drawLayer (g, border);
-    g.setOpacity (jlimit (0.0f, 1.0f, dryAlpha + 0.1f));
-    drawLayer (g, dryLabel);
-    g.setOpacity (jlimit (0.0f, 1.0f, wetAlpha + 0.1f));
-    drawLayer (g, wetLabel);
+    const auto dryLabelAlpha = jlimit (0.0f, 1.0f, dryAlpha + 0.1f);
+    const auto wetLabelAlpha = jlimit (0.0f, 1.0f, wetAlpha + 0.1f);
+
+    if (useLayers)
+    {
+        drawLayer (g, borderTop, 1.0f);
+        drawLayer (g, borderBottom, 1.0f);
+        g.setColour (borderColour); // the straight sides cover exactly the outermost pixel columns
+        g.fillRect (0, capRows, 1, bottomCapStart - capRows);
+        g.fillRect (width - 1, capRows, 1, bottomCapStart - capRows);
+        drawLayer (g, dryLabel, dryLabelAlpha);
+        drawLayer (g, wetLabel, wetLabelAlpha);
+    }
+    else
+    {
+        strokeBorder (g, w, h);
+        drawLabel (g, w, h, "DRY", dryColour.withAlpha (dryLabelAlpha), Justification::topLeft);
+        drawLabel (g, w, h, "WET", wetLabelColour.withAlpha (wetLabelAlpha), Justification::topRight);
+    }
 }

@@ -27,10 +27,19 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    // The parts that only change with the size or the display scale (background, guides,
-    // border, label glyphs) are drawn once into images and blitted, so a paint allocates nothing.
-    void prepareLayers (juce::Graphics&);
-    void drawLayer (juce::Graphics&, const juce::Image&) const;
+    // What only changes with the size or the display scale is drawn once into small images
+    // and blitted at whole-pixel scales: the rounded ends of the background and of the
+    // border, and the label glyphs. The rest is plain rectangles, so such a paint builds no
+    // paths and no text. At fractional scales the blits would land between pixels, so those
+    // parts are drawn directly instead.
+    struct Layer
+    {
+        juce::Image image;
+        juce::Point<int> origin;
+    };
+
+    bool prepareLayers (juce::Graphics&);
+    void drawLayer (juce::Graphics&, const Layer&, float opacity) const;
 
     std::array<float, historySize> wetHistory {};
     std::array<float, historySize> dryHistory {};
@@ -38,9 +47,10 @@ private:
     std::uint16_t writePosition = 0; // wraps with the ring; also the oldest sample
     float mix = 0.5f;
 
-    juce::Image underlay, border, dryLabel, wetLabel;
+    Layer backgroundTop, backgroundBottom, borderTop, borderBottom, dryLabel, wetLabel;
     juce::Point<int> layerSize;
     float layerScale = 0.0f;
+    int capRows = 0, bottomCapStart = 0; // rows 0 .. capRows and bottomCapStart .. height hold the caps
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlitchWaveformViewer)
 };

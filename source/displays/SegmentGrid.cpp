@@ -106,8 +106,8 @@ void SegmentGrid::paintRow (Graphics& g, float y, float rowHeight, float cellWid
         if (recording)
         {
             g.setColour (progressColour);
-            g.fillRoundedRectangle (x, cell.getBottom() - 3.0f, std::clamp (s.writeProgress, 0.0f, 1.0f) * cell.getWidth(),
-                                    3.0f, 1.5f);
+            const auto progress = std::clamp (s.writeProgress, 0.0f, 1.0f);
+            g.fillRoundedRectangle (x, cell.getBottom() - 3.0f, progress * cell.getWidth(), 3.0f, 1.5f);
         }
 
         g.setColour (playing ? colours.playingTrace.withAlpha (0.9f) : colours.otherTrace.withAlpha (0.4f));
@@ -136,8 +136,8 @@ void SegmentGrid::paintRow (Graphics& g, float y, float rowHeight, float cellWid
 
     g.setFont (letterFont);
     g.setColour (colours.accent.withAlpha (0.45f));
-    g.drawText (colours.letter, Rectangle<int> ((int) ((float) getWidth() - 14.0f), (int) (y + rowHeight - 14.0f), 12, 12),
-                Justification::centred, false);
+    const Rectangle<int> letterArea ((int) ((float) getWidth() - 14.0f), (int) (y + rowHeight - 14.0f), 12, 12);
+    g.drawText (colours.letter, letterArea, Justification::centred, false);
 }
 
 void SegmentGrid::paintSingleWindow (Graphics& g)
@@ -171,8 +171,8 @@ void SegmentGrid::paintSingleWindow (Graphics& g)
                 Justification::topLeft, false);
 }
 
-void SegmentGrid::strokeTrace (Graphics& g, const std::array<float, SegmentDisplayState::thumbnailPoints>& values,
-                               float left, float span, float centre, float scale, float thickness)
+void SegmentGrid::strokeTrace (Graphics& g, const Thumbnail& values, float left, float span, float centre, float scale,
+                               float thickness)
 {
     constexpr auto lastPoint = (float) (SegmentDisplayState::thumbnailPoints - 1);
 

@@ -31,8 +31,9 @@ private:
     void paintRow (juce::Graphics&, float y, float rowHeight, float cellWidth, const SegmentDisplayState&,
                    const RowColours&);
     void paintSingleWindow (juce::Graphics&);
-    void strokeTrace (juce::Graphics&, const std::array<float, SegmentDisplayState::thumbnailPoints>& values, float left,
-                      float span, float centre, float scale, float thickness);
+    using Thumbnail = std::array<float, SegmentDisplayState::thumbnailPoints>;
+    void strokeTrace (juce::Graphics&, const Thumbnail& values, float left, float span, float centre, float scale,
+                      float thickness);
 
     SegmentDisplayState leftState;
     SegmentDisplayState rightState;

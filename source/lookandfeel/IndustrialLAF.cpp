@@ -28,8 +28,8 @@ IndustrialLAF::IndustrialLAF()
     setColour (PopupMenu::highlightedTextColourId, Palette::accent);
 }
 
-void IndustrialLAF::drawButtonBackground (Graphics& g, Button& button, const Colour&, bool shouldDrawButtonAsHighlighted,
-                                          bool)
+void IndustrialLAF::drawButtonBackground (Graphics& g, Button& button, const Colour&,
+                                          bool shouldDrawButtonAsHighlighted, bool)
 {
     const Rectangle<float> bounds (1.0f, 1.0f, (float) jmax (0, button.getWidth() - 2),
                                    (float) jmax (0, button.getHeight() - 2));
@@ -109,9 +109,9 @@ void IndustrialLAF::drawRotarySlider (Graphics& g, int x, int y, int width, int 
 
     const auto length = knobRadius * 0.7f;
     const auto pointerAngle = angle - MathConstants<float>::halfPi;
+    const Point<float> centre (centreX, centreY);
     g.setColour (fill);
-    g.drawLine (centreX, centreY, centreX + std::cos (pointerAngle) * length, centreY + std::sin (pointerAngle) * length,
-                2.0f);
+    g.drawLine ({ centre, centre + Point<float> (std::cos (pointerAngle), std::sin (pointerAngle)) * length }, 2.0f);
     g.fillEllipse (centreX - 2.0f, centreY - 2.0f, 4.0f, 4.0f);
 }
 

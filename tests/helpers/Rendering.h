@@ -115,7 +115,8 @@ inline int brightest (const juce::Image& image, juce::Rectangle<int> area, int c
     countPixels (image, area,
                  [&] (juce::Colour c)
                  {
-                     best = std::max (best, (int) (channel == 0 ? c.getRed() : channel == 1 ? c.getGreen() : c.getBlue()));
+                     const auto value = channel == 0 ? c.getRed() : channel == 1 ? c.getGreen() : c.getBlue();
+                     best = std::max (best, (int) value);
                      return false;
                  });
     return best;

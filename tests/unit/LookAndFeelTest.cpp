@@ -38,9 +38,10 @@ struct Knob
 
     Image draw (float position)
     {
+        const auto start = startAngle(), end = endAngle();
         return rendering::render (size, size,
                                   [&] (Graphics& g)
-                                  { laf.drawRotarySlider (g, 0, 0, size, size, position, startAngle(), endAngle(), slider); });
+                                  { laf.drawRotarySlider (g, 0, 0, size, size, position, start, end, slider); });
     }
 };
 
@@ -124,9 +125,10 @@ TEST (IndustrialLAF, KnobValueArcAndPointerFollowThePosition)
     {
         const auto image = knob.draw (1.0f);
         for (const auto position : { 0.0f, 0.5f, 1.0f })
-            EXPECT_TRUE (showsAround (image, polar (knob.centre, Knob::radius, knob.angleAt (position)), Palette::accent,
-                                      { Palette::outline }))
-                << position;
+        {
+            const auto onTrack = polar (knob.centre, Knob::radius, knob.angleAt (position));
+            EXPECT_TRUE (showsAround (image, onTrack, Palette::accent, { Palette::outline })) << position;
+        }
         EXPECT_TRUE (showsAround (image, polar (knob.centre, Knob::knobRadius * 0.5f, knob.endAngle()), Palette::accent,
                                   { Palette::panel }));
     }
@@ -176,7 +178,8 @@ TEST (IndustrialLAF, ButtonBodyAndOutlineFollowToggleStateAndHover)
     {
         button.setToggleState (c.on, dontSendNotification);
         const auto image = buttonBackground (laf, button, c.highlighted, c.down);
-        const auto message = testing::Message() << "on " << c.on << " highlighted " << c.highlighted << " down " << c.down;
+        const auto message = testing::Message() << "on " << c.on << " highlighted " << c.highlighted
+                                                << " down " << c.down;
         EXPECT_TRUE (near (image.getPixelAt (34, 12), c.body, 1)) << message;
         EXPECT_TRUE (near (image.getPixelAt (34, 0), c.edge)) << message; // half the outline, nothing under it
         EXPECT_TRUE (near (image.getPixelAt (0, 12), c.edge)) << message;
@@ -338,7 +341,8 @@ TEST (LookPreset, ComboBoxTextSitsClearOfTheArrow)
     EXPECT_EQ (label.findColour (Label::backgroundColourId), Colours::transparentBlack);
     EXPECT_EQ (laf.getComboBoxFont (box), laf.getPopupMenuFont());
 
-    const auto image = rendering::render (150, 24, [&] (Graphics& g) { laf.drawComboBox (g, 150, 24, true, 0, 0, 0, 0, box); });
+    const auto image = rendering::render (150, 24, [&] (Graphics& g)
+                                          { laf.drawComboBox (g, 150, 24, true, 0, 0, 0, 0, box); });
     const auto face = Colour (0xff0a0e0e);
     EXPECT_TRUE (near (image.getPixelAt (140, 11), face.overlaidWith (Colour (0xff00ffcc).withAlpha ((uint8) 0xb2))));
     EXPECT_TRUE (near (image.getPixelAt (132, 11), face, 1));
@@ -362,7 +366,8 @@ TEST (LookPreset, PopupItemsShowTheTickAndBrightTextOnlyWhenTicked)
 
     const auto ticked = item (true, false, false, "Factory");
     const auto plain = item (false, false, false, "Factory");
-    EXPECT_GT (rendering::countPixels (ticked, tickArea, [] (Colour c) { return c.getAlpha() > 128 && near (c, Colour (0xff00ffcc)); }), 4);
+    const auto tickInk = [] (Colour c) { return c.getAlpha() > 128 && near (c, Colour (0xff00ffcc)); };
+    EXPECT_GT (rendering::countPixels (ticked, tickArea, tickInk), 4);
     EXPECT_EQ (rendering::countPixels (plain, tickArea, rendering::visible), 0);
     EXPECT_GT (rendering::brightest (ticked, textArea, 0), 0x70); // 0xff88ffee
     EXPECT_LT (rendering::brightest (plain, textArea, 0), 10);    // 0xff00ffcc

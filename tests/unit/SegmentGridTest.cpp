@@ -87,8 +87,8 @@ TEST (SegmentGrid, NewGridPlaysAndRecordsWindowOneInBothRows)
         }
 
         const auto accent = row == 0 ? cyan : orange;
-        EXPECT_TRUE (showsAround (image, { (float) cellX (0) + 40.0f, (float) row * 25.0f + 2.0f }, accent, { playingFill (row) }))
-            << row;
+        const Point<float> topEdge ((float) cellX (0) + 40.0f, (float) row * 25.0f + 2.0f);
+        EXPECT_TRUE (showsAround (image, topEdge, accent, { playingFill (row) })) << row;
         EXPECT_FALSE (numberInk (image, row, 0, playingFill (row)).isEmpty()) << row;
         EXPECT_EQ (barPixels (image, row, 0), 0) << row; // recording, but at progress 0
 
@@ -96,18 +96,19 @@ TEST (SegmentGrid, NewGridPlaysAndRecordsWindowOneInBothRows)
         for (const auto column : { 0, 4 })
         {
             const auto face = cellFace (image, row, column);
-            EXPECT_GT (rendering::distance (image.getPixelAt (cellX (column) + 40, row * 25 + 12), face), 20) << row << column;
+            const auto middle = image.getPixelAt (cellX (column) + 40, row * 25 + 12);
+            EXPECT_GT (rendering::distance (middle, face), 20) << row << column;
             EXPECT_EQ (image.getPixelAt (cellX (column) + 40, row * 25 + 16), face) << row << column;
         }
     }
 
     // "L" and "R" at the right end of their rows, in their channel's colour.
-    const auto letterInk = [&] (int row)
-    { return rendering::inkBounds (image, { 678, row * 25 + 11, 12, 12 }, [] (Colour c) { return rendering::distance (c, idleFill) > 40; }); };
-    EXPECT_FALSE (letterInk (0).isEmpty());
-    EXPECT_FALSE (letterInk (1).isEmpty());
-    EXPECT_GT (rendering::brightest (image, { 678, 11, 12, 12 }, 1), rendering::brightest (image, { 678, 11, 12, 12 }, 0));
-    EXPECT_GT (rendering::brightest (image, { 678, 36, 12, 12 }, 0), rendering::brightest (image, { 678, 36, 12, 12 }, 2));
+    const Rectangle<int> letterL (678, 11, 12, 12), letterR (678, 36, 12, 12);
+    const auto ink = [] (Colour c) { return rendering::distance (c, idleFill) > 40; };
+    EXPECT_FALSE (rendering::inkBounds (image, letterL, ink).isEmpty());
+    EXPECT_FALSE (rendering::inkBounds (image, letterR, ink).isEmpty());
+    EXPECT_GT (rendering::brightest (image, letterL, 1), rendering::brightest (image, letterL, 0)); // cyan
+    EXPECT_GT (rendering::brightest (image, letterR, 0), rendering::brightest (image, letterR, 2)); // orange
 
     // The divider between the rows is drawn last, over the bottom row's glow.
     for (const auto x : { 0, 40, 300, 691 })
@@ -137,7 +138,9 @@ TEST (SegmentGrid, RowShowsTheBankOfItsPlayingWindowWithRecordingProgress)
 
         for (int column = 0; column < 8; ++column)
         {
-            const auto expectedFace = column == 3 ? playingFill (0) : column == c.recordingColumn ? recordingFill : idleFill;
+            const auto expectedFace = column == 3                  ? playingFill (0)
+                                      : column == c.recordingColumn ? recordingFill
+                                                                    : idleFill;
             EXPECT_TRUE (near (cellFace (image, 0, column), expectedFace)) << c.writeWindow << " column " << column;
             const auto bar = barPixels (image, 0, column);
             if (column == c.recordingColumn)
@@ -202,8 +205,8 @@ TEST (SegmentGrid, WindowCountOneShowsOneLargeCellOfWindowZero)
     EXPECT_FALSE (isBar (image.getPixelAt (600, 45)));
 
     EXPECT_TRUE (showsAround (image, { 346.0f, 2.0f }, cyan, { face })); // outline
-    EXPECT_FALSE (rendering::inkBounds (image, { 6, 6, 12, 12 }, [face] (Colour c) { return rendering::distance (c, face) > 60; })
-                      .isEmpty()); // "1"
+    const auto labelInk = [face] (Colour c) { return rendering::distance (c, face) > 60; };
+    EXPECT_FALSE (rendering::inkBounds (image, { 6, 6, 12, 12 }, labelInk).isEmpty()); // "1"
 
     // Any other count shows the banks again.
     for (const auto count : { 2, 16, 0 })

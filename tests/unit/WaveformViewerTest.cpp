@@ -68,6 +68,14 @@ TEST (GlitchWaveformViewer, NewViewerIsFlatWithGuidesBorderAndLabels)
     EXPECT_GT (rendering::countPixels (image, { 165, 3, 30, 10 }, differs), 10); // "WET"
     EXPECT_EQ (rendering::countPixels (image, { 40, 3, 120, 10 }, differs), 0);
 
+    // At a fractional display scale the same picture comes out, scaled.
+    const auto scaled = v.draw (1.5f);
+    EXPECT_EQ (scaled.getPixelAt (150, 60), background);
+    EXPECT_EQ (scaled.getPixelAt (150, 44), halfGuide);
+    EXPECT_TRUE (near (scaled.getPixelAt (150, 0), border, 1));
+    EXPECT_GT (rendering::countPixels (scaled, { 8, 5, 45, 15 }, differs), 10);
+    EXPECT_GT (rendering::countPixels (scaled, { 248, 5, 45, 15 }, differs), 10);
+
     // A new size moves the border and the right-hand label with it.
     v.viewer->setSize (300, 100);
     const auto wider = v.draw();
@@ -85,7 +93,8 @@ TEST (GlitchWaveformViewer, ColumnsSpanFromTheCentreToTheClampedPeak)
     for (const auto& [value, reached, empty] : cases)
     {
         Viewer v;
-        v.append (GlitchWaveformViewer::historySize, [value] (int) { return std::tuple { value, value, std::uint8_t { 0 } }; });
+        v.append (GlitchWaveformViewer::historySize,
+                  [value] (int) { return std::tuple { value, value, std::uint8_t { 0 } }; });
         const auto image = v.draw();
 
         for (const auto x : { 20, 100, 180 })
@@ -108,7 +117,8 @@ TEST (GlitchWaveformViewer, RingWrapsAndKeepsTheNewest65536Samples)
     v.append (GlitchWaveformViewer::historySize + 1,
               [] (int i)
               {
-                  const auto wet = i == 0 ? 1.0f : i <= 400 ? -1.0f : i > GlitchWaveformViewer::historySize - 400 ? 0.5f : 0.0f;
+                  const auto newest = i > GlitchWaveformViewer::historySize - 400;
+                  const auto wet = i == 0 ? 1.0f : i <= 400 ? -1.0f : newest ? 0.5f : 0.0f;
                   return std::tuple { wet, 0.0f, std::uint8_t { 0 } };
               });
     const auto image = v.draw();
@@ -153,7 +163,8 @@ TEST (GlitchWaveformViewer, ColumnTakesTheMajorityWindowAndTiesGoToTheLowerIndex
 
         const auto expected = background.overlaidWith (windowColours[c.expectedWindow == 2 ? 0 : 1].withAlpha (0.88f));
         const auto pixel = v.draw().getPixelAt (50, 20);
-        EXPECT_TRUE (near (pixel, expected)) << c.earlyWindow << " x " << c.earlyCount << ": " << pixel.toDisplayString (true);
+        EXPECT_TRUE (near (pixel, expected)) << c.earlyWindow << " x " << c.earlyCount << ": "
+                                             << pixel.toDisplayString (true);
     }
 }
 
@@ -163,7 +174,11 @@ TEST (GlitchWaveformViewer, MixSetsTraceAndLabelAlphas)
     const Rectangle<int> dryLabel (20, 12, 120, 40), wetLabel (660, 12, 120, 40);
 
     // mix, DRY alpha, WET alpha
-    const std::tuple<float, float, float> cases[] = { { 0.0f, 0.9f, 0.2056f }, { 1.0f, 0.196f, 0.98f }, { 0.5f, 0.5f, 0.54f } };
+    const std::tuple<float, float, float> cases[] = {
+        { 0.0f, 0.9f, 0.2056f },
+        { 1.0f, 0.196f, 0.98f },
+        { 0.5f, 0.5f, 0.54f },
+    };
 
     for (const auto& [mix, dryAlpha, wetAlpha] : cases)
     {
@@ -171,15 +186,19 @@ TEST (GlitchWaveformViewer, MixSetsTraceAndLabelAlphas)
         v.viewer->setMix (mix);
         const auto image = v.draw (4.0f);
 
-        EXPECT_NEAR (rendering::brightest (image, dryLabel, 0), background.overlaidWith (dryGrey.withAlpha (dryAlpha)).getRed(), 3)
-            << mix;
-        EXPECT_NEAR (rendering::brightest (image, wetLabel, 1), background.overlaidWith (cyan.withAlpha (wetAlpha)).getGreen(), 3)
-            << mix;
+        const auto dryFull = background.overlaidWith (dryGrey.withAlpha (dryAlpha));
+        const auto wetFull = background.overlaidWith (cyan.withAlpha (wetAlpha));
+        EXPECT_NEAR (rendering::brightest (image, dryLabel, 0), dryFull.getRed(), 3) << mix;
+        EXPECT_NEAR (rendering::brightest (image, wetLabel, 1), wetFull.getGreen(), 3) << mix;
     }
 
     // The traces: fully dry shows the grey clearly and the output faintly, fully wet the reverse.
     // Only column 100 of 200 (offsets 32768 .. 33095, ends shared) gets the +1 output and -1 input.
-    for (const auto& [mix, dryAlpha, wetAlpha] : { std::tuple { 0.0f, 0.8f, 0.12f * 0.88f }, std::tuple { 1.0f, 0.12f * 0.8f, 0.88f } })
+    const std::tuple<float, float, float> traceCases[] = {
+        { 0.0f, 0.8f, 0.12f * 0.88f },
+        { 1.0f, 0.12f * 0.8f, 0.88f },
+    };
+    for (const auto& [mix, dryAlpha, wetAlpha] : traceCases)
     {
         Viewer v;
         v.viewer->setMix (mix);
@@ -208,7 +227,11 @@ TEST (GlitchWaveformViewer, PaintAllocatesNothingPerColumn)
 {
     Viewer v;
     v.append (GlitchWaveformViewer::historySize,
-              [] (int i) { return std::tuple { std::sin ((float) i * 0.01f), std::cos ((float) i * 0.02f), (std::uint8_t) (i / 5000) }; });
+              [] (int i)
+              {
+                  const auto t = (float) i;
+                  return std::tuple { std::sin (t * 0.01f), std::cos (t * 0.02f), (std::uint8_t) (i / 5000) };
+              });
 
     const auto allocationsAt = [&] (int width)
     {
@@ -221,10 +244,10 @@ TEST (GlitchWaveformViewer, PaintAllocatesNothingPerColumn)
         return counter.count();
     };
 
-    // What remains is inside the framework: one clip region per blitted layer (background,
-    // border and the two labels).
+    // What remains is inside the framework: one clip region per blitted image (the rounded
+    // ends of background and border, and the two labels).
     const auto narrow = allocationsAt (64);
     const auto wide = allocationsAt (690);
     EXPECT_EQ (narrow, wide);
-    EXPECT_LE (wide, 4u);
+    EXPECT_LE (wide, 6u);
 }
