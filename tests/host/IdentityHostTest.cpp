@@ -30,7 +30,9 @@ TEST (HostIdentity, ParametersProgramsAndMidiAsAHostSeesThem)
     // host sees either none or our single "Default".
     EXPECT_LE (plugin->getNumPrograms(), 1);
     if (plugin->getNumPrograms() == 1)
+    {
         EXPECT_EQ (plugin->getProgramName (0), "Default");
+    }
 
     struct Expected
     {
