@@ -32,16 +32,19 @@ juce::File renderTool()
     return juce::File (path != nullptr ? juce::String (path) : juce::String());
 }
 
-// A sine gliding from 110 Hz to 440 Hz: every cycle is a little shorter than the last, so
-// no stretch of it repeats. A second channel runs a quarter turn ahead at 0.8 of the level.
-juce::AudioBuffer<float> glide (double sampleRate, double seconds, int channels, float amplitude)
+// A sine gliding from one frequency to another (110 Hz to 440 Hz unless asked): every
+// cycle is a little shorter than the last, so no stretch of it repeats. A second channel
+// runs a quarter turn ahead at 0.8 of the level.
+juce::AudioBuffer<float> glide (double sampleRate, double seconds, int channels, float amplitude, double fromHz = 110.0,
+                                double toHz = 440.0)
 {
     const auto length = static_cast<int> (seconds * sampleRate);
     juce::AudioBuffer<float> audio (channels, length);
     for (int i = 0; i < length; ++i)
     {
         const auto t = i / sampleRate;
-        const auto phase = juce::MathConstants<double>::twoPi * (110.0 * t + 330.0 / (2.0 * seconds) * t * t);
+        const auto phase =
+            juce::MathConstants<double>::twoPi * (fromHz * t + (toHz - fromHz) / (2.0 * seconds) * t * t);
         for (int channel = 0; channel < channels; ++channel)
             audio.setSample (channel, i,
                              amplitude * (channel == 0 ? 1.0f : 0.8f) *
@@ -63,6 +66,16 @@ float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuf
         for (int i = from; i < to; ++i)
             largest = std::max (largest, std::abs (a.getSample (channel, i) - b.getSample (channel, i)));
     return largest;
+}
+
+// The first sample at which two renders part, or -1 when they never do.
+int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int i = 0; i < std::min (a.getNumSamples(), b.getNumSamples()); ++i)
+        for (int channel = 0; channel < a.getNumChannels(); ++channel)
+            if (std::abs (a.getSample (channel, i) - b.getSample (channel, i)) > 1.0e-6f)
+                return i;
+    return -1;
 }
 
 // The shortest lag from 16 to maxLag samples at which channel 0 repeats itself over
@@ -499,7 +512,8 @@ TEST_F (RenderToolEngine, FreezeNotesLoopTheLastSegmentUntilTheNextNote)
 TEST_F (RenderToolEngine, HostTempoDrivesTheGridOnlyWhileSyncIsOn)
 {
     constexpr auto rate = 48000;
-    writeAudio ("input.wav", glide (rate, 2.0, 1, 0.7f), rate);
+    // Slow cycles make segments longer than the 256 samples a retrigger has to wait after a switch.
+    writeAudio ("input.wav", glide (rate, 2.0, 1, 0.7f, 40.0, 60.0), rate);
     const auto length = 2 * rate;
 
     const auto hostTempo = render ({"--set", "DryWet=1", "--set", "Sync On=1", "--bpm", "90"});
@@ -508,10 +522,17 @@ TEST_F (RenderToolEngine, HostTempoDrivesTheGridOnlyWhileSyncIsOn)
     const auto unsyncedWithHostTempo = render ({"--set", "DryWet=1", "--bpm", "90"});
     const auto unsynced = render ({"--set", "DryWet=1"});
 
-    // With Sync On, a host at 90 BPM puts the grid where a manual 90 BPM would, not at
-    // the "BPM" parameter's 120; without it the host tempo changes nothing.
+    // Retriggers fall on the grid of eighth notes: every 12000 samples at the "BPM"
+    // parameter's 120, every 16000 when a host plays at 90.
+    const auto manualRetrigger = firstDifference (manualTempo.samples, unsynced.samples);
+    const auto hostRetrigger = firstDifference (hostTempo.samples, unsynced.samples);
+    EXPECT_GT (manualRetrigger, 0);
+    EXPECT_EQ (manualRetrigger % 12000, 0) << manualRetrigger;
+    EXPECT_GT (hostRetrigger, 0);
+    EXPECT_EQ (hostRetrigger % 16000, 0) << hostRetrigger;
+
+    // The host's tempo stands in for the manual one exactly, and only while Sync is on.
     EXPECT_LT (largestDifference (hostTempo.samples, sameManualTempo.samples, 0, length), 1.0e-6f);
-    EXPECT_GT (largestDifference (hostTempo.samples, manualTempo.samples, 0, length), 0.05f);
     EXPECT_LT (largestDifference (unsyncedWithHostTempo.samples, unsynced.samples, 0, length), 1.0e-6f);
 }
 } // namespace
