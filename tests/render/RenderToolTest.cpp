@@ -111,16 +111,16 @@ protected:
     // Arguments starting with @ name files in the test folder.
     ToolRun run (const juce::StringArray& arguments) const
     {
-        juce::StringArray command{renderTool().getFullPathName()};
+        juce::StringArray command { renderTool().getFullPathName() };
         for (const auto& argument : arguments)
             command.add (argument.startsWithChar ('@') ? file (argument.substring (1)).getFullPathName() : argument);
 
         juce::ChildProcess process;
-        if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return {-1, "could not start " + command[0]};
+        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return { -1, "could not start " + command[0] };
         auto output = process.readAllProcessOutput();
         process.waitForProcessToFinish (120000);
-        return {static_cast<int> (process.getExitCode()), output};
+        return { static_cast<int> (process.getExitCode()), output };
     }
 
     juce::File writeAudio (const juce::String& name, const juce::AudioBuffer<float>& audio, double sampleRate,
@@ -153,9 +153,9 @@ protected:
         const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (source));
         if (reader == nullptr)
             return {};
-        Audio audio{juce::AudioBuffer<float> (static_cast<int> (reader->numChannels),
-                                              static_cast<int> (reader->lengthInSamples)),
-                    reader->sampleRate, static_cast<int> (reader->bitsPerSample)};
+        Audio audio { juce::AudioBuffer<float> (static_cast<int> (reader->numChannels),
+                                                static_cast<int> (reader->lengthInSamples)),
+                      reader->sampleRate, static_cast<int> (reader->bitsPerSample) };
         reader->read (&audio.samples, 0, audio.samples.getNumSamples(), 0, true, true);
         return audio;
     }
@@ -165,7 +165,7 @@ protected:
     {
         const auto target = file ("out.wav");
         target.deleteFile();
-        auto arguments = juce::StringArray{"@input.wav", "-o", "@out.wav"};
+        auto arguments = juce::StringArray { "@input.wav", "-o", "@out.wav" };
         arguments.addArray (options);
         const auto result = run (arguments);
         EXPECT_EQ (result.exitCode, 0) << result.output;
@@ -197,9 +197,9 @@ TEST_F (RenderTool, WritesA24BitWavAtTheInputRateWithTheTailAfterIt)
         int bitsPerSample;
     };
     const Case cases[] = {
-        {"input.wav", 48000.0, 2, 24},
-        {"input.aiff", 44100.0, 1, 16},
-        {"input.flac", 96000.0, 2, 24},
+        { "input.wav", 48000.0, 2, 24 },
+        { "input.aiff", 44100.0, 1, 16 },
+        { "input.flac", 96000.0, 2, 24 },
     };
 
     for (const auto& format : cases)
@@ -208,14 +208,14 @@ TEST_F (RenderTool, WritesA24BitWavAtTheInputRateWithTheTailAfterIt)
         const auto input = writeAudio (format.name, glide (format.sampleRate, 0.5, format.channels, 0.7f),
                                        format.sampleRate, format.bitsPerSample);
         const auto source = readAudio (input);
-        const auto result = run ({"@" + juce::String (format.name), "-o", "@out.wav", "--set", "DryWet=0", "--tail",
-                                  "0.25", "--block-size", "256"});
+        const auto result = run ({ "@" + juce::String (format.name), "-o", "@out.wav", "--set", "DryWet=0", "--tail",
+                                   "0.25", "--block-size", "256" });
         ASSERT_EQ (result.exitCode, 0) << result.output;
 
         const auto summary = result.output.trim();
         EXPECT_FALSE (summary.containsChar ('\n')) << summary;
         EXPECT_TRUE (summary.startsWith ("wrote " + file ("out.wav").getFullPathName())) << summary;
-        for (const auto* figure : {"peak ", "RMS ", " dBFS", "real time"})
+        for (const auto* figure : { "peak ", "RMS ", " dBFS", "real time" })
             EXPECT_TRUE (summary.contains (figure)) << summary;
 
         const auto output = readAudio (file ("out.wav"));
@@ -241,7 +241,7 @@ TEST_F (RenderTool, AnotherHostRateIsConvertedBackToTheInputRate)
                         0.7f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / rate)));
     writeAudio ("input.wav", tone, rate);
 
-    const auto output = render ({"--sample-rate", "48000", "--set", "DryWet=0"});
+    const auto output = render ({ "--sample-rate", "48000", "--set", "DryWet=0" });
     EXPECT_EQ (output.sampleRate, rate);
     ASSERT_EQ (output.samples.getNumSamples(), tone.getNumSamples());
 
@@ -252,7 +252,7 @@ TEST_F (RenderTool, AnotherHostRateIsConvertedBackToTheInputRate)
 
 TEST_F (RenderTool, RendersTheBuiltInDemoWithoutAnInput)
 {
-    const auto result = run ({"-o", "@demo.wav", "--bpm", "120", "--png", "@demo.png"});
+    const auto result = run ({ "-o", "@demo.wav", "--bpm", "120", "--png", "@demo.png" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
     const auto demo = readAudio (file ("demo.wav"));
@@ -260,7 +260,7 @@ TEST_F (RenderTool, RendersTheBuiltInDemoWithoutAnInput)
     ASSERT_EQ (demo.samples.getNumChannels(), 2);
     EXPECT_EQ (demo.samples.getNumSamples(), 8 * 48000);
     EXPECT_GT (demo.samples.getMagnitude (0, demo.samples.getNumSamples()), 0.5f);
-    for (const auto second : {0, 2, 4, 6})
+    for (const auto second : { 0, 2, 4, 6 })
         EXPECT_GT (demo.samples.getRMSLevel (0, second * 48000, 48000), 0.02f) << "second " << second;
 
     const auto picture = juce::ImageFileFormat::loadFrom (file ("demo.png"));
@@ -271,7 +271,7 @@ TEST_F (RenderTool, RendersTheBuiltInDemoWithoutAnInput)
 TEST_F (RenderTool, PngHasTheAskedSizeAndShowsInputAndOutput)
 {
     writeAudio ("input.wav", glide (48000.0, 1.0, 2, 0.7f), 48000.0);
-    const auto result = run ({"@input.wav", "-o", "@out.wav", "--png", "@plot.png", "--png-size", "640x240"});
+    const auto result = run ({ "@input.wav", "-o", "@out.wav", "--png", "@plot.png", "--png-size", "640x240" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
     const auto picture = juce::ImageFileFormat::loadFrom (file ("plot.png"));
@@ -311,18 +311,22 @@ TEST_F (RenderTool, PresetsAndSettingsReachTheHostedParameters)
         std::vector<std::pair<const char*, const char*>> currentTexts;
     };
     const Case cases[] = {
-        {{"--preset", "@preset.shd"},
-         {{"Drive", "3.50"}, {"Subdivision", "1/16"}, {"Freeze", "On"}, {"Bit Depth", "12"}, {"Rate", "1.00"}}},
-        {{"--preset", "@preset.shd", "--set", "Bit Depth=8", "--set", "Subdivision=1/8T", "--set", "Input Gain=-6 dB",
-          "--set", "BPM=140 BPM", "--set", "sync on=on", "--set", "DryWet=0.25", "--set", "SR Reduction=3"},
-         {{"Bit Depth", "8"},
-          {"Subdivision", "1/8T"},
-          {"Input Gain", "-6.00 dB"},
-          {"BPM", "140.00 BPM"},
-          {"Sync On", "On"},
-          {"DryWet", "0.25"},
-          {"SR Reduction", "3"},
-          {"Drive", "3.50"}}},
+        { { "--preset", "@preset.shd" },
+          { { "Drive", "3.50" },
+            { "Subdivision", "1/16" },
+            { "Freeze", "On" },
+            { "Bit Depth", "12" },
+            { "Rate", "1.00" } } },
+        { { "--preset", "@preset.shd", "--set", "Bit Depth=8", "--set", "Subdivision=1/8T", "--set", "Input Gain=-6 dB",
+            "--set", "BPM=140 BPM", "--set", "sync on=on", "--set", "DryWet=0.25", "--set", "SR Reduction=3" },
+          { { "Bit Depth", "8" },
+            { "Subdivision", "1/8T" },
+            { "Input Gain", "-6.00 dB" },
+            { "BPM", "140.00 BPM" },
+            { "Sync On", "On" },
+            { "DryWet", "0.25" },
+            { "SR Reduction", "3" },
+            { "Drive", "3.50" } } },
     };
 
     for (const auto& testCase : cases)
@@ -354,6 +358,12 @@ TEST_F (RenderTool, ErrorsNameTheProblemExitWithTwoAndLeaveNothingBehind)
     juce::Random (7).fillBitsRandomly (noise.getData(), noise.getSize());
     file ("noise.wav").replaceWithData (noise.getData(), noise.getSize());
     file ("empty.flac").create();
+    for (const auto* name : { "cut.wav", "cut.flac" })
+    {
+        juce::MemoryBlock whole;
+        writeAudio (name, glide (48000.0, 0.5, 2, 0.5f), 48000.0).loadFileAsData (whole);
+        file (name).replaceWithData (whole.getData(), whole.getSize() / 2);
+    }
     file ("folder.wav").createDirectory();
     file ("other.shd").replaceWithText ("<Other><PARAM id=\"Drive\" value=\"2\"/></Other>");
     const auto brokenModule = file ("Broken.vst3/Contents/x86_64-linux/Broken.so");
@@ -366,38 +376,43 @@ TEST_F (RenderTool, ErrorsNameTheProblemExitWithTwoAndLeaveNothingBehind)
         juce::String message;
     };
     const Case cases[] = {
-        {{"@missing.wav"}, "input " + file ("missing.wav").getFullPathName() + " does not exist"},
-        {{"@folder.wav"}, "is a folder"},
-        {{"@noise.wav"}, "is not a readable WAV, AIFF or FLAC file"},
-        {{"@empty.flac"}, "is not a readable WAV, AIFF or FLAC file"},
-        {{"@input.wav", "--set", "Wobble=1"}, "unknown parameter 'Wobble'"},
-        {{"@input.wav", "--set", "Drive"}, "--set needs \"ID=VALUE\""},
-        {{"@input.wav", "--set", "Drive=loud"}, "'loud' is not a value for Drive"},
-        {{"@input.wav", "--set", "Drive=9"}, "out of range"},
-        {{"@input.wav", "--set", "Bit Depth=2.5"}, "'2.5' is not a value for Bit Depth (a whole number"},
-        {{"@input.wav", "--set", "Subdivision=1/7"}, "'1/7' is not a value for Subdivision"},
-        {{"@input.wav", "--set", "Freeze=maybe"}, "'maybe' is not a value for Freeze"},
-        {{"@input.wav", "--preset", "@missing.shd"}, "missing.shd does not exist"},
-        {{"@input.wav", "--preset", "@noise.wav"}, "is not an XML preset file"},
-        {{"@input.wav", "--preset", "@other.shd"}, "is not a Brammolt preset"},
-        {{"@input.wav", "--plugin", "@nowhere.vst3"}, "cannot load the plug-in"},
-        {{"@input.wav", "--plugin", "@Broken.vst3"}, "cannot load the plug-in"},
-        {{"@input.wav", "--bpm", "fast"}, "--bpm needs a number"},
-        {{"@input.wav", "--freeze-at", "0.1,soon"}, "--freeze-at needs a number"},
-        {{"@input.wav", "--freeze-at", "3"}, "lies beyond the end of the render"},
-        {{"@input.wav", "--block-size", "0"}, "--block-size needs a number"},
-        {{"@input.wav", "--png-size", "640"}, "--png-size needs WIDTHxHEIGHT"},
-        {{"@input.wav", "--frobnicate"}, "unknown option --frobnicate"},
-        {{"@input.wav", "@noise.wav"}, "only one input file"},
+        { { "@missing.wav" }, "input " + file ("missing.wav").getFullPathName() + " does not exist" },
+        { { "@folder.wav" }, "is a folder" },
+        { { "@noise.wav" }, "is not a readable WAV, AIFF or FLAC file" },
+        { { "@empty.flac" }, "is not a readable WAV, AIFF or FLAC file" },
+        { { "@cut.wav" }, "is damaged" },
+        { { "@cut.flac" }, "is damaged" },
+        { { "@input.wav", "--set", "Wobble=1" }, "unknown parameter 'Wobble'" },
+        { { "@input.wav", "--set", "Drive" }, "--set needs \"ID=VALUE\"" },
+        { { "@input.wav", "--set", "Drive=loud" }, "'loud' is not a value for Drive" },
+        { { "@input.wav", "--set", "Drive=9" }, "out of range" },
+        { { "@input.wav", "--set", "Bit Depth=2.5" }, "'2.5' is not a value for Bit Depth (a whole number" },
+        { { "@input.wav", "--set", "Subdivision=1/7" }, "'1/7' is not a value for Subdivision" },
+        { { "@input.wav", "--set", "Freeze=maybe" }, "'maybe' is not a value for Freeze" },
+        { { "@input.wav", "--preset", "@missing.shd" }, "missing.shd does not exist" },
+        { { "@input.wav", "--preset", "@noise.wav" }, "is not an XML preset file" },
+        { { "@input.wav", "--preset", "@other.shd" }, "is not a Brammolt preset" },
+        { { "@input.wav", "--plugin", "@nowhere.vst3" }, "cannot load the plug-in" },
+        { { "@input.wav", "--plugin", "@Broken.vst3" }, "cannot load the plug-in" },
+        { { "@input.wav", "--bpm", "fast" }, "--bpm needs a number" },
+        { { "@input.wav", "--freeze-at", "0.1,soon" }, "--freeze-at needs a number" },
+        { { "@input.wav", "--freeze-at", "3" }, "lies beyond the end of the render" },
+        { { "@input.wav", "--block-size", "0" }, "--block-size needs a number" },
+        { { "@input.wav", "--png-size", "640" }, "--png-size needs WIDTHxHEIGHT" },
+        { { "@input.wav", "--frobnicate" }, "unknown option --frobnicate" },
+        { { "@input.wav", "@noise.wav" }, "only one input file" },
+        { { "@input.wav", "-o", "@nowhere/out.wav" }, "its folder does not exist" },
+        { { "@input.wav", "-o", "@folder.wav" }, "it is a folder" },
         // The render itself succeeds here; the picture cannot be written, so the WAV is not either.
-        {{"@input.wav", "--png", "@nowhere/plot.png"}, "its folder does not exist"},
+        { { "@input.wav", "--png", "@nowhere/plot.png" }, "its folder does not exist" },
     };
 
     const auto before = folderContents();
     for (const auto& testCase : cases)
     {
-        auto arguments = testCase.arguments;
-        arguments.addArray ({"-o", "@out.wav"});
+        // A case's own -o comes later and wins.
+        auto arguments = juce::StringArray { "-o", "@out.wav" };
+        arguments.addArray (testCase.arguments);
         SCOPED_TRACE (arguments.joinIntoString (" "));
 
         const auto result = run (arguments);
@@ -408,11 +423,6 @@ TEST_F (RenderTool, ErrorsNameTheProblemExitWithTwoAndLeaveNothingBehind)
         EXPECT_TRUE (message.contains (testCase.message)) << message;
         EXPECT_EQ (folderContents(), before);
     }
-
-    const auto unwritable = run ({"@input.wav", "-o", "@nowhere/out.wav"});
-    EXPECT_EQ (unwritable.exitCode, 2);
-    EXPECT_TRUE (unwritable.output.contains ("its folder does not exist")) << unwritable.output;
-    EXPECT_EQ (folderContents(), before);
 }
 
 TEST_F (RenderTool, NeverOverwritesItsInput)
@@ -423,15 +433,15 @@ TEST_F (RenderTool, NeverOverwritesItsInput)
     ASSERT_TRUE (input.loadFileAsData (original));
 
     const juce::StringArray targets[] = {
-        {"-o", "@input.wav"},
-        {"-o", folder.getFullPathName() + "/./input.wav"},
-        {"-o", "@link.wav"},
-        {"-o", "@out.wav", "--png", "@input.wav"},
+        { "-o", "@input.wav" },
+        { "-o", folder.getFullPathName() + "/./input.wav" },
+        { "-o", "@link.wav" },
+        { "-o", "@out.wav", "--png", "@input.wav" },
     };
     for (const auto& target : targets)
     {
         SCOPED_TRACE (target.joinIntoString (" "));
-        auto arguments = juce::StringArray{"@input.wav"};
+        auto arguments = juce::StringArray { "@input.wav" };
         arguments.addArray (target);
         const auto result = run (arguments);
         EXPECT_EQ (result.exitCode, 2);
@@ -440,7 +450,7 @@ TEST_F (RenderTool, NeverOverwritesItsInput)
     }
 
     // Without -o the result goes beside the input under a name of its own.
-    const auto result = run ({"@input.wav"});
+    const auto result = run ({ "@input.wav" });
     EXPECT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (file ("input.brammolt.wav").existsAsFile());
 
@@ -453,7 +463,7 @@ TEST_F (RenderToolEngine, DryWetZeroIsTheInputThroughTheOutputClipper)
 {
     const auto input = glide (48000.0, 0.5, 2, 0.99f);
     const auto source = readAudio (writeAudio ("input.wav", input, 48000.0));
-    const auto output = render ({"--set", "DryWet=0", "--block-size", "256"});
+    const auto output = render ({ "--set", "DryWet=0", "--block-size", "256" });
     ASSERT_EQ (output.samples.getNumSamples(), source.samples.getNumSamples());
 
     auto expected = source.samples;
@@ -471,8 +481,8 @@ TEST_F (RenderToolEngine, FreezeFromTheStartLeavesNothingToLoop)
 
     // Nothing has been captured when Freeze is on from the first sample: after the first
     // 100 ms window plays out, the wet signal falls silent.
-    const auto frozen = render ({"--set", "DryWet=1", "--set", "Freeze=1"});
-    const auto flowing = render ({"--set", "DryWet=1"});
+    const auto frozen = render ({ "--set", "DryWet=1", "--set", "Freeze=1" });
+    const auto flowing = render ({ "--set", "DryWet=1" });
     ASSERT_EQ (frozen.samples.getNumSamples(), 2 * rate);
     ASSERT_EQ (flowing.samples.getNumSamples(), 2 * rate);
 
@@ -486,9 +496,9 @@ TEST_F (RenderToolEngine, FreezeNotesLoopTheLastSegmentUntilTheNextNote)
     constexpr auto block = 512;
     writeAudio ("input.wav", glide (rate, 3.0, 1, 0.7f), rate);
 
-    const auto plain = render ({"--set", "DryWet=1", "--block-size", "512"});
-    const auto frozen = render ({"--set", "DryWet=1", "--block-size", "512", "--freeze-at", "1"});
-    const auto thawed = render ({"--set", "DryWet=1", "--block-size", "512", "--freeze-at", "1,2"});
+    const auto plain = render ({ "--set", "DryWet=1", "--block-size", "512" });
+    const auto frozen = render ({ "--set", "DryWet=1", "--block-size", "512", "--freeze-at", "1" });
+    const auto thawed = render ({ "--set", "DryWet=1", "--block-size", "512", "--freeze-at", "1,2" });
 
     // A note acts on the whole block it falls in; before that block all three agree.
     const auto firstNoteBlock = rate / block * block;
@@ -516,11 +526,11 @@ TEST_F (RenderToolEngine, HostTempoDrivesTheGridOnlyWhileSyncIsOn)
     writeAudio ("input.wav", glide (rate, 2.0, 1, 0.7f, 40.0, 60.0), rate);
     const auto length = 2 * rate;
 
-    const auto hostTempo = render ({"--set", "DryWet=1", "--set", "Sync On=1", "--bpm", "90"});
-    const auto sameManualTempo = render ({"--set", "DryWet=1", "--set", "Sync On=1", "--set", "BPM=90"});
-    const auto manualTempo = render ({"--set", "DryWet=1", "--set", "Sync On=1"});
-    const auto unsyncedWithHostTempo = render ({"--set", "DryWet=1", "--bpm", "90"});
-    const auto unsynced = render ({"--set", "DryWet=1"});
+    const auto hostTempo = render ({ "--set", "DryWet=1", "--set", "Sync On=1", "--bpm", "90" });
+    const auto sameManualTempo = render ({ "--set", "DryWet=1", "--set", "Sync On=1", "--set", "BPM=90" });
+    const auto manualTempo = render ({ "--set", "DryWet=1", "--set", "Sync On=1" });
+    const auto unsyncedWithHostTempo = render ({ "--set", "DryWet=1", "--bpm", "90" });
+    const auto unsynced = render ({ "--set", "DryWet=1" });
 
     // Retriggers fall on the grid of eighth notes: every 12000 samples at the "BPM"
     // parameter's 120, every 16000 when a host plays at 90.

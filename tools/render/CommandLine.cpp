@@ -13,7 +13,7 @@ juce::File fileArgument (const juce::String& path)
 double numberArgument (const juce::String& option, const juce::String& text, double minimum, double maximum)
 {
     const auto value = parseNumber (text);
-    if (!value.has_value() || *value < minimum || *value > maximum)
+    if (! value.has_value() || *value < minimum || *value > maximum)
         throw RenderError (option + " needs a number from " + juce::String (minimum) + " to " + juce::String (maximum) +
                            ", not '" + text + "'");
     return *value;
@@ -22,7 +22,7 @@ double numberArgument (const juce::String& option, const juce::String& text, dou
 int wholeNumberArgument (const juce::String& option, const juce::String& text, int minimum, int maximum)
 {
     const auto value = numberArgument (option, text, minimum, maximum);
-    if (!juce::exactlyEqual (value, std::floor (value)))
+    if (! juce::exactlyEqual (value, std::floor (value)))
         throw RenderError (option + " needs a whole number, not '" + text + "'");
     return static_cast<int> (value);
 }
@@ -30,9 +30,9 @@ int wholeNumberArgument (const juce::String& option, const juce::String& text, i
 ParameterSetting settingArgument (const juce::String& text)
 {
     const auto identifier = text.upToFirstOccurrenceOf ("=", false, false).trim();
-    if (!text.containsChar ('=') || identifier.isEmpty())
+    if (! text.containsChar ('=') || identifier.isEmpty())
         throw RenderError ("--set needs \"ID=VALUE\", not '" + text + "'");
-    return {identifier, text.fromFirstOccurrenceOf ("=", false, false).trim()};
+    return { identifier, text.fromFirstOccurrenceOf ("=", false, false).trim() };
 }
 
 std::vector<double> timesArgument (const juce::String& text)

@@ -13,10 +13,7 @@ juce::String decibelsText (float gain)
 }
 } // namespace
 
-ProgressBar::ProgressBar()
-    : enabled (isatty (fileno (stderr)) != 0)
-{
-}
+ProgressBar::ProgressBar() : enabled (isatty (fileno (stderr)) != 0) {}
 
 ProgressBar::~ProgressBar()
 {
@@ -27,7 +24,7 @@ ProgressBar::~ProgressBar()
 void ProgressBar::update (double fractionDone)
 {
     const auto percent = juce::jlimit (0, 100, static_cast<int> (fractionDone * 100.0));
-    if (!enabled || percent == shownPercent)
+    if (! enabled || percent == shownPercent)
         return;
 
     shownPercent = percent;

@@ -11,11 +11,7 @@ constexpr double twoPi = juce::MathConstants<double>::twoPi;
 class Arranger
 {
 public:
-    Arranger (juce::AudioBuffer<float>& target, double rate)
-        : buffer (target)
-        , sampleRate (rate)
-    {
-    }
+    Arranger (juce::AudioBuffer<float>& target, double rate) : buffer (target), sampleRate (rate) {}
 
     template <typename Sound> void add (double startSeconds, double lengthSeconds, float pan, Sound&& sound)
     {
@@ -63,12 +59,12 @@ struct Chord
 };
 
 // A minor, F, C, G: one chord per bar.
-constexpr std::array<Chord, 4> progression{{
-    {55.00, {220.00, 261.63, 329.63}},
-    {43.65, {174.61, 220.00, 261.63}},
-    {65.41, {261.63, 329.63, 392.00}},
-    {49.00, {196.00, 246.94, 293.66}},
-}};
+constexpr std::array<Chord, 4> progression { {
+    { 55.00, { 220.00, 261.63, 329.63 } },
+    { 43.65, { 174.61, 220.00, 261.63 } },
+    { 65.41, { 261.63, 329.63, 392.00 } },
+    { 49.00, { 196.00, 246.94, 293.66 } },
+} };
 } // namespace
 
 juce::AudioBuffer<float> DemoSignal::make (double sampleRate)
@@ -88,12 +84,12 @@ juce::AudioBuffer<float> DemoSignal::make (double sampleRate)
         const auto at = [&] (double beats) { return barStart + beats * beat; };
         const auto& chord = progression[static_cast<size_t> (bar) % progression.size()];
 
-        for (const auto position : {0.0, 2.0})
+        for (const auto position : { 0.0, 2.0 })
             arranger.add (at (position), 0.4, 0.0f, kick);
         if (bar % 2 == 1)
             arranger.add (at (2.5), 0.4, 0.0f, kick);
 
-        for (const auto position : {1.0, 3.0})
+        for (const auto position : { 1.0, 3.0 })
             arranger.add (at (position), 0.25, 0.1f,
                           [&] (double t) {
                               return 0.45 * white() * std::exp (-18.0 * t) +
@@ -120,7 +116,7 @@ juce::AudioBuffer<float> DemoSignal::make (double sampleRate)
                           { return 0.22 * pluck (t, 0.005, 4.0) * harmonics (chord.bass * octave, t, 6, 1.0); });
         }
 
-        for (const auto position : {1.5, 3.5})
+        for (const auto position : { 1.5, 3.5 })
             for (size_t note = 0; note < chord.notes.size(); ++note)
                 arranger.add (at (position), 0.3, (static_cast<float> (note) - 1.0f) * 0.4f,
                               [&] (double t)

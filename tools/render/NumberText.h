@@ -18,7 +18,7 @@ inline std::optional<double> parseNumber (const juce::String& text)
     double value = 0.0;
     const auto* end = utf8.data() + utf8.size();
     const auto [stop, error] = std::from_chars (utf8.data(), end, value);
-    if (utf8.empty() || error != std::errc() || stop != end || !std::isfinite (value))
+    if (utf8.empty() || error != std::errc() || stop != end || ! std::isfinite (value))
         return std::nullopt;
     return value;
 }

@@ -13,11 +13,7 @@ constexpr double noteSeconds = 0.05;
 class TransportPlayHead final : public juce::AudioPlayHead
 {
 public:
-    TransportPlayHead (double rate, std::optional<double> tempo)
-        : sampleRate (rate)
-        , bpm (tempo)
-    {
-    }
+    TransportPlayHead (double rate, std::optional<double> tempo) : sampleRate (rate), bpm (tempo) {}
 
     void moveTo (juce::int64 sample) { position = sample; }
 
@@ -32,7 +28,7 @@ public:
         {
             const auto quarterNotes = seconds * *bpm / 60.0;
             info.setBpm (*bpm);
-            info.setTimeSignature (TimeSignature{4, 4});
+            info.setTimeSignature (TimeSignature { 4, 4 });
             info.setPpqPosition (quarterNotes);
             info.setPpqPositionOfLastBarStart (std::floor (quarterNotes / 4.0) * 4.0);
         }
@@ -46,9 +42,9 @@ private:
 };
 } // namespace
 
-OfflineRenderer::OfflineRenderer (juce::AudioPluginInstance& instance, HostSettings hostSettings)
-    : plugin (instance)
-    , settings (std::move (hostSettings))
+OfflineRenderer::OfflineRenderer (juce::AudioPluginInstance& instance, HostSettings hostSettings) :
+    plugin (instance),
+    settings (std::move (hostSettings))
 {
 }
 
@@ -71,8 +67,8 @@ std::vector<OfflineRenderer::TimedMessage> OfflineRenderer::freezeNotes (juce::i
             off = std::min (off, static_cast<juce::int64> (std::llround (times[i + 1] * settings.sampleRate)));
         off = std::min (off, totalSamples - 1);
 
-        messages.push_back ({on, juce::MidiMessage::noteOn (1, freezeNote, static_cast<juce::uint8> (100))});
-        messages.push_back ({off, juce::MidiMessage::noteOff (1, freezeNote)});
+        messages.push_back ({ on, juce::MidiMessage::noteOn (1, freezeNote, static_cast<juce::uint8> (100)) });
+        messages.push_back ({ off, juce::MidiMessage::noteOff (1, freezeNote) });
     }
     std::stable_sort (messages.begin(), messages.end(),
                       [] (const TimedMessage& a, const TimedMessage& b) {
@@ -88,7 +84,7 @@ void OfflineRenderer::prepare (int channels)
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
     layout.outputBuses.add (set);
-    if (!plugin.setBusesLayout (layout))
+    if (! plugin.setBusesLayout (layout))
         throw RenderError ("the plug-in refuses " + set.getDescription().toLowerCase() + " input and output");
 
     plugin.setNonRealtime (true);

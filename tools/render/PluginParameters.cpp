@@ -7,26 +7,26 @@
 
 const std::vector<PluginParameters::Spec>& PluginParameters::specs()
 {
-    static const std::vector<Spec> table{
-        {"Input Gain", "Input Gain", Kind::continuous, -72.0, 36.0, "dB"},
-        {"DryWet", "Dry/Wet", Kind::continuous, 0.0, 1.0, ""},
-        {"Drive", "Drive", Kind::continuous, 1.0, 8.0, ""},
-        {"Freeze", "Freeze", Kind::toggle, 0.0, 1.0, ""},
-        {"Rate", "Rate", Kind::continuous, 0.0, 10.0, ""},
-        {"DCoffset", "DC Offset", Kind::continuous, 0.0, 0.5, ""},
-        {"Chaos", "Chaos", Kind::continuous, 0.0, 1.0, ""},
-        {"Glitch Prob", "Glitch Prob", Kind::continuous, 0.0, 1.0, ""},
-        {"Reverse Prob", "Reverse Prob", Kind::continuous, 0.0, 1.0, ""},
-        {"ZC Reverse", "ZC Reverse", Kind::toggle, 0.0, 1.0, ""},
-        {"Sync On", "Sync On", Kind::toggle, 0.0, 1.0, ""},
-        {"Subdivision", "Subdivision", Kind::choice, 0.0, 8.0, ""},
-        {"BPM", "BPM", Kind::continuous, 40.0, 240.0, "BPM"},
-        {"Bit Depth", "Bit Depth", Kind::whole, 1.0, 24.0, ""},
-        {"SR Reduction", "SR Reduction", Kind::whole, 1.0, 64.0, ""},
-        {"Single Win", "Single Win", Kind::toggle, 0.0, 1.0, ""},
-        {"Leveler", "Leveler", Kind::continuous, 0.0, 1.0, ""},
-        {"Quant", "Quant", Kind::continuous, 0.0, 1.0, ""},
-        {"Trans", "Trans", Kind::continuous, 0.0, 1.0, ""},
+    static const std::vector<Spec> table {
+        { "Input Gain", "Input Gain", Kind::continuous, -72.0, 36.0, "dB" },
+        { "DryWet", "Dry/Wet", Kind::continuous, 0.0, 1.0, "" },
+        { "Drive", "Drive", Kind::continuous, 1.0, 8.0, "" },
+        { "Freeze", "Freeze", Kind::toggle, 0.0, 1.0, "" },
+        { "Rate", "Rate", Kind::continuous, 0.0, 10.0, "" },
+        { "DCoffset", "DC Offset", Kind::continuous, 0.0, 0.5, "" },
+        { "Chaos", "Chaos", Kind::continuous, 0.0, 1.0, "" },
+        { "Glitch Prob", "Glitch Prob", Kind::continuous, 0.0, 1.0, "" },
+        { "Reverse Prob", "Reverse Prob", Kind::continuous, 0.0, 1.0, "" },
+        { "ZC Reverse", "ZC Reverse", Kind::toggle, 0.0, 1.0, "" },
+        { "Sync On", "Sync On", Kind::toggle, 0.0, 1.0, "" },
+        { "Subdivision", "Subdivision", Kind::choice, 0.0, 8.0, "" },
+        { "BPM", "BPM", Kind::continuous, 40.0, 240.0, "BPM" },
+        { "Bit Depth", "Bit Depth", Kind::whole, 1.0, 24.0, "" },
+        { "SR Reduction", "SR Reduction", Kind::whole, 1.0, 64.0, "" },
+        { "Single Win", "Single Win", Kind::toggle, 0.0, 1.0, "" },
+        { "Leveler", "Leveler", Kind::continuous, 0.0, 1.0, "" },
+        { "Quant", "Quant", Kind::continuous, 0.0, 1.0, "" },
+        { "Trans", "Trans", Kind::continuous, 0.0, 1.0, "" },
     };
     return table;
 }
@@ -46,7 +46,7 @@ PluginParameters::PluginParameters (juce::AudioPluginInstance& plugin)
             throw RenderError ("the plug-in '" + plugin.getName() + "' is not Brammolt: parameter " +
                                juce::String (i + 1) + " is '" + parameter->getName (100) + "', expected '" + spec.name +
                                "'");
-        bindings.push_back ({&spec, parameter});
+        bindings.push_back ({ &spec, parameter });
     }
 }
 
@@ -112,9 +112,9 @@ float PluginParameters::normalisedFromText (const Binding& binding, const juce::
 
     const auto number = parseNumber (numberText);
     const auto range = juce::String (spec.start) + " to " + juce::String (spec.end);
-    if (!number.has_value())
+    if (! number.has_value())
         throw rejected ("a number from " + range);
-    if (spec.kind == Kind::whole && !juce::exactlyEqual (*number, std::floor (*number)))
+    if (spec.kind == Kind::whole && ! juce::exactlyEqual (*number, std::floor (*number)))
         throw rejected ("a whole number from " + range);
     if (*number < spec.start || *number > spec.end)
         throw rejected ("out of range: " + range);
@@ -130,13 +130,13 @@ void PluginParameters::set (const juce::String& identifier, const juce::String& 
 void PluginParameters::applyPreset (const juce::File& presetFile)
 {
     const auto path = presetFile.getFullPathName();
-    if (!presetFile.existsAsFile())
+    if (! presetFile.existsAsFile())
         throw RenderError ("preset " + path + (presetFile.isDirectory() ? " is a folder" : " does not exist"));
 
     const auto xml = juce::parseXML (presetFile);
     if (xml == nullptr)
         throw RenderError ("preset " + path + " is not an XML preset file");
-    if (!xml->getTagName().equalsIgnoreCase ("BrammoltV2"))
+    if (! xml->getTagName().equalsIgnoreCase ("BrammoltV2"))
         throw RenderError ("preset " + path + " is not a Brammolt preset (its root element is <" + xml->getTagName() +
                            ">)");
 
@@ -179,13 +179,13 @@ juce::String PluginParameters::rangeText (const Binding& binding) const
 
 juce::String PluginParameters::listing() const
 {
-    std::vector<juce::StringArray> rows{{"IDENTIFIER", "NAME", "RANGE", "DEFAULT", "CURRENT"}};
+    std::vector<juce::StringArray> rows { { "IDENTIFIER", "NAME", "RANGE", "DEFAULT", "CURRENT" } };
     for (const auto& binding : bindings)
     {
         const auto& parameter = *binding.parameter;
-        rows.push_back ({binding.spec->identifier, parameter.getName (100), rangeText (binding),
-                         withUnit (binding, parameter.getText (parameter.getDefaultValue(), 100)),
-                         withUnit (binding, parameter.getCurrentValueAsText())});
+        rows.push_back ({ binding.spec->identifier, parameter.getName (100), rangeText (binding),
+                          withUnit (binding, parameter.getText (parameter.getDefaultValue(), 100)),
+                          withUnit (binding, parameter.getCurrentValueAsText()) });
     }
 
     std::vector<int> widths (5, 0);

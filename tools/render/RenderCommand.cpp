@@ -37,9 +37,13 @@ juce::File outputFile (const RenderOptions& options)
 
 void checkTargets (const RenderOptions& options, const juce::File& output)
 {
-    for (const auto& target : {std::optional (output), options.png})
+    for (const auto& target : { std::optional (output), options.png })
         if (target.has_value() && options.input.has_value() && sameFile (*target, *options.input))
             throw RenderError ("refusing to overwrite the input " + options.input->getFullPathName());
+
+    for (const auto& target : { std::optional (output), options.png })
+        if (target.has_value() && target->isDirectory())
+            throw RenderError ("cannot write " + target->getFullPathName() + ": it is a folder");
 
     if (options.png.has_value() && sameFile (*options.png, output))
         throw RenderError ("--png and --output both name " + output.getFullPathName());
@@ -68,7 +72,7 @@ AudioClip inputClip (const RenderOptions& options)
         return readAudioFile (*options.input);
 
     const auto sampleRate = options.sampleRate.value_or (demoSampleRate);
-    return {DemoSignal::make (sampleRate), sampleRate};
+    return { DemoSignal::make (sampleRate), sampleRate };
 }
 
 // The audio the host plays: the input at the host rate followed by the tail's silence.
@@ -119,7 +123,7 @@ int runRenderTool (const RenderOptions& options)
     configure (parameters, options);
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    OfflineRenderer renderer (*plugin, {hostRate, options.blockSize, options.bpm, options.freezeTimes});
+    OfflineRenderer renderer (*plugin, { hostRate, options.blockSize, options.bpm, options.freezeTimes });
     auto rendered = [&]
     {
         ProgressBar progress;
@@ -127,9 +131,10 @@ int runRenderTool (const RenderOptions& options)
                                 [&progress] (double done) { progress.update (done); });
     }();
 
-    AudioClip result{juce::exactlyEqual (hostRate, input.sampleRate) ? std::move (rendered)
-                                                                     : resample (rendered, hostRate, input.sampleRate),
-                     input.sampleRate};
+    AudioClip result { juce::exactlyEqual (hostRate, input.sampleRate)
+                           ? std::move (rendered)
+                           : resample (rendered, hostRate, input.sampleRate),
+                       input.sampleRate };
     const auto tail = static_cast<int> (std::lround (options.tailSeconds * input.sampleRate));
     result.samples.setSize (result.samples.getNumChannels(), input.samples.getNumSamples() + tail, true, true);
     const auto renderSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;

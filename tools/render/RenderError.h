@@ -7,8 +7,5 @@
 // Anything that stops a render: the message is printed on one line and the tool exits with status 2.
 struct RenderError : std::runtime_error
 {
-    explicit RenderError (const juce::String& message)
-        : std::runtime_error (message.toStdString())
-    {
-    }
+    explicit RenderError (const juce::String& message) : std::runtime_error (message.toStdString()) {}
 };

@@ -20,8 +20,8 @@ juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& source, doubl
         // output up with the first input sample; past the end the interpolator reads silence.
         juce::WindowedSincInterpolator interpolator;
         auto primer = 0.0f;
-        const auto used = interpolator.process (juce::WindowedSincInterpolator::getBaseLatency(), padded.data(), &primer, 1,
-                                                available, 0);
+        const auto used = interpolator.process (juce::WindowedSincInterpolator::getBaseLatency(), padded.data(),
+                                                &primer, 1, available, 0);
         interpolator.process (speedRatio, padded.data() + used, result.getWritePointer (channel), length,
                               available - used, 0);
     }

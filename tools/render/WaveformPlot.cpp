@@ -6,17 +6,17 @@ namespace
 {
 namespace Colours
 {
-const juce::Colour window{0xff0a0a0a};
-const juce::Colour titleBar{0xff141414};
-const juce::Colour display{0xff090c0c};
-const juce::Colour guide{0xff121e1e};
-const juce::Colour centreLine{0xff1a2e2e};
-const juce::Colour border{0xff1e2e2e};
-const juce::Colour dry{0xff999999};
-const juce::Colour accent{0xff00ffcc};
-const juce::Colour warm{0xffffaa33};
-const juce::Colour caption{0xff555555};
-const juce::Colour tick{0xff2e2e2e};
+const juce::Colour window { 0xff0a0a0a };
+const juce::Colour titleBar { 0xff141414 };
+const juce::Colour display { 0xff090c0c };
+const juce::Colour guide { 0xff121e1e };
+const juce::Colour centreLine { 0xff1a2e2e };
+const juce::Colour border { 0xff1e2e2e };
+const juce::Colour dry { 0xff999999 };
+const juce::Colour accent { 0xff00ffcc };
+const juce::Colour warm { 0xffffaa33 };
+const juce::Colour caption { 0xff555555 };
+const juce::Colour tick { 0xff2e2e2e };
 } // namespace Colours
 
 constexpr int titleHeight = 26;
@@ -43,18 +43,14 @@ juce::Range<float> columnRange (const juce::AudioBuffer<float>& audio, juce::int
 // A tick spacing that puts no more than about a dozen labels on the axis.
 double tickStep (double seconds)
 {
-    for (const auto step : {0.5, 1.0, 2.0, 5.0, 10.0, 15.0, 30.0, 60.0, 120.0, 300.0})
+    for (const auto step : { 0.5, 1.0, 2.0, 5.0, 10.0, 15.0, 30.0, 60.0, 120.0, 300.0 })
         if (seconds / step <= 12.0)
             return step;
     return 600.0;
 }
 } // namespace
 
-WaveformPlot::WaveformPlot (int imageWidth, int imageHeight)
-    : width (imageWidth)
-    , height (imageHeight)
-{
-}
+WaveformPlot::WaveformPlot (int imageWidth, int imageHeight) : width (imageWidth), height (imageHeight) {}
 
 void WaveformPlot::drawLane (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& label,
                              juce::Colour labelColour, std::initializer_list<Trace> traces,
@@ -135,10 +131,11 @@ juce::Image WaveformPlot::draw (const AudioClip& input, const AudioClip& output,
     const auto outputLane = lanes.withTrimmedTop (margin).withHeight (laneHeight);
     const auto totalSamples = static_cast<juce::int64> (output.samples.getNumSamples());
 
-    drawLane (g, inputLane, "INPUT", Colours::dry, {{input.samples, Colours::dry.withAlpha (0.8f)}}, totalSamples);
-    drawLane (g, outputLane, "OUTPUT", Colours::accent,
-              {{input.samples, Colours::dry.withAlpha (0.16f)}, {output.samples, Colours::accent.withAlpha (0.88f)}},
-              totalSamples);
+    drawLane (g, inputLane, "INPUT", Colours::dry, { { input.samples, Colours::dry.withAlpha (0.8f) } }, totalSamples);
+    drawLane (
+        g, outputLane, "OUTPUT", Colours::accent,
+        { { input.samples, Colours::dry.withAlpha (0.16f) }, { output.samples, Colours::accent.withAlpha (0.88f) } },
+        totalSamples);
 
     const auto seconds = output.lengthInSeconds();
     g.setFont (monoFont (9.0f));
@@ -151,6 +148,6 @@ juce::Image WaveformPlot::draw (const AudioClip& input, const AudioClip& output,
         g.drawText ("FREEZE", x + 3, outputLane.getY() + 3, 60, 12, juce::Justification::topLeft, false);
     }
 
-    drawTimeAxis (g, {inputLane.getX(), height - axisHeight, inputLane.getWidth(), axisHeight}, seconds);
+    drawTimeAxis (g, { inputLane.getX(), height - axisHeight, inputLane.getWidth(), axisHeight }, seconds);
     return image;
 }
