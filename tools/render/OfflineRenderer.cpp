@@ -42,9 +42,9 @@ private:
 };
 } // namespace
 
-OfflineRenderer::OfflineRenderer (juce::AudioPluginInstance& instance, HostSettings hostSettings) :
-    plugin (instance),
-    settings (std::move (hostSettings))
+OfflineRenderer::OfflineRenderer (juce::AudioPluginInstance& instance, HostSettings hostSettings)
+    : plugin (instance),
+      settings (std::move (hostSettings))
 {
 }
 
