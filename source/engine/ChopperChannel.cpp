@@ -320,14 +320,20 @@ void ChopperChannel::analyseWindow (int window) noexcept
     for (int k = 0; k < SegmentDisplayState::thumbnailPoints; ++k)
         publish (thumbnail[static_cast<size_t> (k)], s[std::min (length - 1, k * length / SegmentDisplayState::thumbnailPoints)]);
 
+    // Four running sums instead of one keep the additions from waiting on each other.
     const auto stride = std::max (1, length / 256);
-    auto sum = 0.0f;
-    auto count = 0;
-    for (int i = 0; i < length; i += stride)
-    {
-        sum += s[i] * s[i];
-        ++count;
-    }
+    const auto count = (length + stride - 1) / stride;
+    float sums[4] {};
+    auto k = 0;
+    for (; k + 4 <= count; k += 4)
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const auto v = s[(k + lane) * stride];
+            sums[lane] += v * v;
+        }
+    for (; k < count; ++k)
+        sums[0] += s[k * stride] * s[k * stride];
+    const auto sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
     windowRms[static_cast<size_t> (window)] = std::sqrt (sum / static_cast<float> (count));
 }
 
