@@ -91,6 +91,48 @@ void processStereo (benchmark::State& state, bool everythingOn)
 void BM_ProcessBlockDefaults (benchmark::State& state) { processStereo (state, false); }
 void BM_ProcessBlockEverythingOn (benchmark::State& state) { processStereo (state, true); }
 
+// One chopper channel alone with every channel stage working, in runs of 256 samples as the
+// pipeline feeds it: where most of the time of a block goes.
+void BM_ChannelEverythingOn (benchmark::State& state)
+{
+    constexpr int runLength = 256;
+    ChopperChannel channel;
+    channel.prepare (sampleRate);
+    channel.seed (3);
+    channel.rate = 1.5f;
+    channel.chaos = 0.5f;
+    channel.glitchProb = 1.0f;
+    channel.reverseProb = 0.5f;
+    channel.bitDepth = 8;
+    channel.srFactor = 4;
+    channel.levelerAmount = 1.0f;
+    channel.quantAmount = 0.5f;
+
+    const auto input = musicLikeInput();
+    std::vector<float> run (runLength);
+    bool retrigger[runLength] {};
+    bool gateOpen[runLength];
+    size_t position = 0;
+    int sample = 0;
+
+    for (auto _ : state)
+    {
+        if (position + runLength > input.size())
+            position = 0;
+        std::copy_n (input.begin() + static_cast<std::ptrdiff_t> (position), runLength, run.begin());
+        position += runLength;
+        for (int i = 0; i < runLength; ++i, ++sample)
+        {
+            gateOpen[i] = sample % 12000 < 256;
+            retrigger[i] = sample % 12000 == 0;
+        }
+        channel.process (run.data(), runLength, retrigger, gateOpen);
+        benchmark::DoNotOptimize (run.data());
+    }
+    state.counters["ns/sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * runLength / 1.0e9,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // A 64-sample block in which both channels close a full two-second segment: the taper
 // and the analysis of 96000 samples each fall into this one block.
 void BM_WorstBlockSegmentClose (benchmark::State& state)
@@ -128,6 +170,7 @@ void BM_WorstBlockSegmentClose (benchmark::State& state)
 
 BENCHMARK (BM_ProcessBlockDefaults)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessBlockEverythingOn)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ChannelEverythingOn)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_WorstBlockSegmentClose)->Unit (benchmark::kMicrosecond)->Iterations (200);
 
 int main (int argc, char** argv)

@@ -1,8 +1,6 @@
 #include "engine/ChopperChannel.h"
 
-#include "engine/FastMath.h"
 #include "engine/SegmentTaper.h"
-#include "engine/ToneStages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +13,46 @@ constexpr float silenceLevel = 1.0e-6f;
 constexpr int silenceLength = 2000;
 constexpr int fadeInLength = 64;
 constexpr int endFadeLength = 4100;
+
+// The equal-power gains cos (theta) and sin (theta), theta = position / length x pi / 2, of
+// every position of every crossfade length a switch can give (8 to 128), worked out once.
+class CrossfadeGains
+{
+public:
+    static constexpr int shortest = 8;
+    static constexpr int longest = ChopperChannel::maxCrossfade;
+
+    CrossfadeGains()
+    {
+        auto next = 0;
+        for (int length = shortest; length <= longest; ++length)
+        {
+            start[static_cast<size_t> (length)] = next;
+            for (int position = 0; position < length; ++position, ++next)
+            {
+                const auto theta = static_cast<float> (position) / static_cast<float> (length) * 1.57079632679490f;
+                gains[static_cast<size_t> (next)] = { cosf (theta), sinf (theta) };
+            }
+        }
+    }
+
+    struct Pair
+    {
+        float outgoing;
+        float incoming;
+    };
+
+    const Pair& at (int length, int position) const noexcept
+    {
+        return gains[static_cast<size_t> (start[static_cast<size_t> (length)] + position)];
+    }
+
+private:
+    std::array<int, longest + 1> start {};
+    std::array<Pair, (longest * (longest + 1) - (shortest - 1) * shortest) / 2> gains {};
+};
+
+const CrossfadeGains crossfadeGains;
 
 template <typename T>
 void publish (T& field, T value) noexcept
@@ -124,26 +162,33 @@ inline void ChopperChannel::advancePlayback() noexcept
 
 float ChopperChannel::process (float x) noexcept
 {
-    const auto y = processSample (x, ToneStages::quantiserSteps (bitDepth));
+    auto gain = levelerGain;
+    const auto y = processSample (x, ToneStages::BitQuantiser (bitDepth), gain);
+    levelerGain = gain;
     publishDisplay();
     return y;
 }
 
 void ChopperChannel::process (float* samples, int numSamples, const bool* retrigger, const bool* gateOpen) noexcept
 {
-    const auto steps = ToneStages::quantiserSteps (bitDepth);
+    const ToneStages::BitQuantiser quantise (bitDepth);
+
+    // Only the leveler touches its gain, so it is carried in a register through the run
+    // instead of being stored and reloaded every sample.
+    auto gain = levelerGain;
     for (int i = 0; i < numSamples; ++i)
     {
         retriggerPending = retriggerPending || retrigger[i];
         quantGateOpen = gateOpen[i];
-        samples[i] = processSample (samples[i], steps);
+        samples[i] = processSample (samples[i], quantise, gain);
     }
+    levelerGain = gain;
     // The record's fields only change towards the values the last sample leaves, so
     // publishing those once is what a reader at the end of the run would see either way.
     publishDisplay();
 }
 
-inline float ChopperChannel::processSample (float x, float quantiserSteps) noexcept
+inline float ChopperChannel::processSample (float x, const ToneStages::BitQuantiser& quantise, float& gain) noexcept
 {
     const auto h = ToneStages::sampleAndHold (x, srFactor, holdCounter, heldSample);
     const auto biased = h + dcOffset;
@@ -184,8 +229,8 @@ inline float ChopperChannel::processSample (float x, float quantiserSteps) noexc
     {
         const auto incoming = readWindow (nextWindow, nextPosition);
         const auto outgoing = readWindow (playWindow, playPosition);
-        const auto theta = static_cast<float> (crossfadePosition) / static_cast<float> (crossfadeLength) * FastMath::halfPi;
-        y = outgoing * FastMath::quarterCosine (theta) + incoming * FastMath::quarterSine (theta);
+        const auto& gains = crossfadeGains.at (crossfadeLength, crossfadePosition);
+        y = outgoing * gains.outgoing + incoming * gains.incoming;
 
         ++crossfadePosition;
         nextPosition += nextReverse ? -rate : rate;
@@ -209,15 +254,12 @@ inline float ChopperChannel::processSample (float x, float quantiserSteps) noexc
     }
 
     levelerTarget = ToneStages::levelerTarget (levelerAmount, windowRms[static_cast<size_t> (playWindow)]);
-    levelerGain = levelerGain + (levelerTarget - levelerGain) * ToneStages::levelerGlide;
-    y *= levelerGain;
+    gain = gain + (levelerTarget - gain) * ToneStages::levelerGlide;
+    y *= gain;
 
     advancePlayback();
 
-    if (bitDepth < 24)
-        y = ToneStages::quantise (y, quantiserSteps);
-
-    return y;
+    return quantise (y);
 }
 
 void ChopperChannel::closeSegment() noexcept
@@ -278,14 +320,20 @@ void ChopperChannel::analyseWindow (int window) noexcept
     for (int k = 0; k < SegmentDisplayState::thumbnailPoints; ++k)
         publish (thumbnail[static_cast<size_t> (k)], s[std::min (length - 1, k * length / SegmentDisplayState::thumbnailPoints)]);
 
+    // Four running sums instead of one keep the additions from waiting on each other.
     const auto stride = std::max (1, length / 256);
-    auto sum = 0.0f;
-    auto count = 0;
-    for (int i = 0; i < length; i += stride)
-    {
-        sum += s[i] * s[i];
-        ++count;
-    }
+    const auto count = (length + stride - 1) / stride;
+    float sums[4] {};
+    auto k = 0;
+    for (; k + 4 <= count; k += 4)
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const auto v = s[(k + lane) * stride];
+            sums[lane] += v * v;
+        }
+    for (; k < count; ++k)
+        sums[0] += s[k * stride] * s[k * stride];
+    const auto sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
     windowRms[static_cast<size_t> (window)] = std::sqrt (sum / static_cast<float> (count));
 }
 

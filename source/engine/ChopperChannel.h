@@ -2,6 +2,7 @@
 
 #include "engine/RandomSource.h"
 #include "engine/SegmentDisplayState.h"
+#include "engine/ToneStages.h"
 
 #include <algorithm>
 #include <array>
@@ -135,7 +136,7 @@ public:
 
 private:
     void advancePlayback() noexcept;
-    float processSample (float x, float quantiserSteps) noexcept;
+    float processSample (float x, const ToneStages::BitQuantiser& quantise, float& gain) noexcept;
     void closeSegment() noexcept;
     void publishDisplay() noexcept;
     float* writableWindow (int window) noexcept { return windows.data() + static_cast<size_t> (window) * static_cast<size_t> (capacity); }

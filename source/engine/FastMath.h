@@ -5,12 +5,11 @@
 #include <cstdint>
 
 // Branch-free replacements for the libm calls on the hot paths. They agree with
-// sinf, cosf and tanhf to within a few float roundings (well below 1e-6), and plain
+// sinf and tanhf to within a few float roundings (well below 1e-6), and plain
 // loops over them vectorise, which the library calls do not.
 namespace FastMath
 {
 inline constexpr float pi = 3.14159265358979f;
-inline constexpr float halfPi = 1.57079632679490f;
 
 // condition ? ifTrue : ifFalse without a branch. With both values already computed a
 // plain ?: would still let the compiler sink their arithmetic into branches, which keeps
@@ -27,14 +26,6 @@ inline float quarterSine (float x) noexcept
     const auto x2 = x * x;
     return x * (1.0f + x2 * (-1.0f / 6.0f + x2 * (1.0f / 120.0f + x2 * (-1.0f / 5040.0f + x2 * (1.0f / 362880.0f
                    + x2 * (-1.0f / 39916800.0f + x2 * (1.0f / 6227020800.0f)))))));
-}
-
-// cos (x) for x in [0, pi/2]; exact to about 7e-9 there.
-inline float quarterCosine (float x) noexcept
-{
-    const auto x2 = x * x;
-    return 1.0f + x2 * (-0.5f + x2 * (1.0f / 24.0f + x2 * (-1.0f / 720.0f + x2 * (1.0f / 40320.0f
-               + x2 * (-1.0f / 3628800.0f + x2 * (1.0f / 479001600.0f))))));
 }
 
 // e^y for y in [-87, 0]: Cody-Waite reduction to |r| <= ln2 / 2, a degree-7 polynomial,

@@ -20,29 +20,36 @@ inline float sampleAndHold (float x, int factor, int& holdCounter, float& heldSa
     return heldSample;
 }
 
-// "Bit Depth": the number of quantiser steps above zero, 2^bits - 1 (exact up to 24 bits).
-inline float quantiserSteps (int bitDepth) noexcept
-{
-    return static_cast<float> ((1 << std::clamp (bitDepth, 1, 24)) - 1);
-}
-
 // roundf (halves away from zero) without the library call, which baseline x86-64 cannot
-// inline, and without a data-dependent branch: v - trunc (v) is exact, so comparing it
-// with 0.5 decides exactly as roundf does.
+// inline. Adding 0.5 away from zero is exact below 2^23 except for the float just under
+// 0.5, which it would carry to 1; that one is taken care of on the side.
 inline float roundHalfAway (float v) noexcept
 {
-    if (! (std::fabs (v) < 8388608.0f)) // 2^23 and beyond: already a whole number
+    const auto magnitude = std::fabs (v);
+    if (! (magnitude < 8388608.0f)) // 2^23 and beyond: already a whole number
         return v;
-    const auto whole = static_cast<float> (static_cast<int> (v));
-    const auto fraction = v - whole;
-    return whole + FastMath::select (fraction >= 0.5f, 1.0f, 0.0f) - FastMath::select (fraction <= -0.5f, 1.0f, 0.0f);
+    const auto rounded = static_cast<float> (static_cast<int> (v + std::copysign (0.5f, v)));
+    return FastMath::select (magnitude == 0.49999997f, 0.0f, rounded);
 }
 
-// Rounds to the grid of quantiserSteps; values beyond -1..1 stay on the same grid.
-inline float quantise (float y, float steps) noexcept
+// "Bit Depth": rounds to a grid of 2^bits - 1 steps above zero, round (q x y) / q, with the
+// division done as a multiplication by 1 / q (within a float rounding of it). Values beyond
+// -1..1 stay on the same grid. 24 bits is the bypass.
+struct BitQuantiser
 {
-    return roundHalfAway (steps * y) / steps;
-}
+    explicit BitQuantiser (int bitDepth) noexcept
+        : active (bitDepth < 24),
+          steps (static_cast<float> ((1 << std::clamp (bitDepth, 1, 24)) - 1)), // exactly powf (2, bits) - 1
+          inverseSteps (1.0f / steps)
+    {
+    }
+
+    float operator() (float y) const noexcept { return active ? roundHalfAway (steps * y) * inverseSteps : y; }
+
+    bool active;
+    float steps;
+    float inverseSteps;
+};
 
 // "Leveler": the gain that drives a segment of this RMS towards 0.25, limited to x0.1..x5,
 // blended in by the amount.

@@ -233,34 +233,45 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
     for (int start = 0; start < numSamples; start += eventRunLength)
     {
         const auto length = juce::jmin (eventRunLength, numSamples - start);
-        for (int i = 0; i < length; ++i)
+        if (! gridActive && ! detectorOn && quantWindowCounter == 0)
         {
-            auto boundary = false;
-            if (gridActive)
+            // Nothing can fire: no grid, no detector, no gate window running down.
+            tempoClock.gridCounter = 0;
+            std::fill_n (retrigger[0], length, false);
+            std::fill_n (retrigger[1], length, false);
+            std::fill_n (gateOpen, length, gateAlwaysOpen);
+        }
+        else
+        {
+            for (int i = 0; i < length; ++i)
             {
-                if (++tempoClock.gridCounter >= segmentSamples)
+                auto boundary = false;
+                if (gridActive)
                 {
-                    boundary = true;
+                    if (++tempoClock.gridCounter >= segmentSamples)
+                    {
+                        boundary = true;
+                        tempoClock.gridCounter = 0;
+                    }
+                }
+                else
+                {
                     tempoClock.gridCounter = 0;
                 }
+
+                retrigger[0][i] = retrigger[1][i] = boundary && syncOn;
+                if (boundary && quantOn)
+                    quantWindowCounter = 256;
+
+                gateOpen[i] = gateAlwaysOpen || quantWindowCounter > 0;
+                if (quantWindowCounter > 0)
+                    --quantWindowCounter;
+
+                if (detectorOn)
+                    for (int c = 0; c < numChopped; ++c)
+                        if (detector.process (c, data[c][start + i], detectorSettings))
+                            retrigger[c][i] = true;
             }
-            else
-            {
-                tempoClock.gridCounter = 0;
-            }
-
-            retrigger[0][i] = retrigger[1][i] = boundary && syncOn;
-            if (boundary && quantOn)
-                quantWindowCounter = 256;
-
-            gateOpen[i] = gateAlwaysOpen || quantWindowCounter > 0;
-            if (quantWindowCounter > 0)
-                --quantWindowCounter;
-
-            if (detectorOn)
-                for (int c = 0; c < numChopped; ++c)
-                    if (detector.process (c, data[c][start + i], detectorSettings))
-                        retrigger[c][i] = true;
         }
 
         for (int c = 0; c < numChopped; ++c)

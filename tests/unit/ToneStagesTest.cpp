@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -74,21 +76,37 @@ TEST (ToneStages, QuantiserRoundsToTheBitGrid)
         { 1, 0.49f, 0.0f },       { 1, 0.5f, 1.0f }, { 1, -0.7f, -1.0f },
         { 1, 1.7f, 2.0f }, // beyond the range: same grid, no clamp
         { 8, 0.3f, std::round (255.0f * 0.3f) / 255.0f },
+        { 24, 0.123456f, 0.123456f }, // bypass
     };
     for (const auto& [bits, in, out] : cases)
-        EXPECT_FLOAT_EQ (ToneStages::quantise (in, ToneStages::quantiserSteps (bits)), out) << bits << " " << in;
+        EXPECT_FLOAT_EQ (ToneStages::BitQuantiser (bits) (in), out) << bits << " " << in;
 
-    for (int bits = 1; bits <= 24; ++bits)
-        EXPECT_EQ (ToneStages::quantiserSteps (bits), powf (2.0f, static_cast<float> (bits)) - 1.0f) << bits;
+    // The fast quantiser against roundf (q y) / q, with q = powf (2, bits) - 1.
+    const auto inputs = sweep (-70.0f, 70.0f, 100001);
+    for (int bits = 1; bits < 24; ++bits)
+    {
+        const ToneStages::BitQuantiser quantise (bits);
+        const auto q = powf (2.0f, static_cast<float> (bits)) - 1.0f;
+        ASSERT_EQ (quantise.steps, q);
+        for (const auto y : inputs)
+            ASSERT_NEAR (quantise (y), std::round (q * y) / q, 1.0e-6f * std::max (1.0f, std::fabs (y))) << bits << " " << y;
+    }
 }
 
 TEST (ToneStages, RoundingMatchesRoundfExactly)
 {
-    std::vector<float> values { 0.5f, -0.5f, 1.5f, -2.5f, 0.49999997f, -0.49999997f, 8388607.5f, 8388608.0f, -8388609.0f, 1.0e9f, -0.0f };
-    for (const auto v : sweep (-300.0f, 300.0f, 200001))
+    // Every float in [0, 4), the region where adding one half can carry, and a spread beyond.
+    for (auto bits = std::bit_cast<std::uint32_t> (0.0f); bits < std::bit_cast<std::uint32_t> (4.0f); ++bits)
+    {
+        const auto v = std::bit_cast<float> (bits);
+        ASSERT_EQ (ToneStages::roundHalfAway (v), std::round (v)) << v;
+        ASSERT_EQ (ToneStages::roundHalfAway (-v), std::round (-v)) << -v;
+    }
+    std::vector<float> values { 8388607.5f, 8388608.0f, -8388609.0f, 16777215.0f, 1.0e9f, -1.0e30f };
+    for (const auto v : sweep (-300000.0f, 300000.0f, 200001))
         values.push_back (v);
     for (const auto v : values)
-        EXPECT_EQ (ToneStages::roundHalfAway (v), std::round (v)) << v;
+        ASSERT_EQ (ToneStages::roundHalfAway (v), std::round (v)) << v;
 }
 
 TEST (ToneStages, LevelerTargetsAQuarterRms)
@@ -161,15 +179,10 @@ TEST (ToneStages, ClipperKneeAtPointEight)
     }
 }
 
-TEST (ToneStages, CrossfadeGainsMatchSinfAndCosf)
+TEST (ToneStages, QuarterSineMatchesSinf)
 {
-    for (int length = 8; length <= 128; ++length)
-        for (int position = 0; position < length; ++position)
-        {
-            const auto theta = static_cast<float> (position) / static_cast<float> (length) * 1.5707964f;
-            ASSERT_NEAR (FastMath::quarterCosine (theta), cosf (theta), 1.0e-6f) << position << "/" << length;
-            ASSERT_NEAR (FastMath::quarterSine (theta), sinf (theta), 1.0e-6f) << position << "/" << length;
-        }
+    for (const auto x : sweep (0.0f, 1.5707964f, 100001))
+        ASSERT_NEAR (FastMath::quarterSine (x), sinf (x), 1.0e-6f) << x;
 }
 
 TEST (ToneStages, SegmentTaperMatchesTheRaisedCosine)
