@@ -22,9 +22,9 @@ juce::File factoryFolder()
 juce::Array<juce::File> factoryPresets()
 {
     auto files = factoryFolder().findChildFiles (juce::File::findFiles, false, "*.shd");
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {
-        return a.getFileNameWithoutExtension().compareIgnoreCase (b.getFileNameWithoutExtension()) < 0;
-    });
+    std::sort (files.begin(), files.end(),
+               [] (const juce::File& a, const juce::File& b)
+               { return a.getFileNameWithoutExtension().compareIgnoreCase (b.getFileNameWithoutExtension()) < 0; });
     return files;
 }
 

@@ -41,8 +41,9 @@ protected:
 
     Rendered render (const juce::String& preset, const juce::StringArray& hostArguments, const juce::String& name) const
     {
+        const auto presetFile = fromEnvironment ("BRAMMOLT_FACTORY_PRESETS").getChildFile (preset + ".shd");
         juce::StringArray command { fromEnvironment ("BRAMMOLT_RENDER").getFullPathName(), "--preset",
-                                    fromEnvironment ("BRAMMOLT_FACTORY_PRESETS").getChildFile (preset + ".shd").getFullPathName() };
+                                    presetFile.getFullPathName() };
         command.addArray (hostArguments);
         command.addArray ({ "-o", wav (name).getFullPathName(), "--png", png (name).getFullPathName() });
 
@@ -56,7 +57,8 @@ protected:
 
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
-        if (const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (wav (name))); reader != nullptr)
+        if (const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (wav (name)));
+            reader != nullptr)
         {
             result.samples.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
             reader->read (&result.samples, 0, result.samples.getNumSamples(), 0, true, true);
@@ -86,7 +88,8 @@ float shareAbove (const juce::AudioBuffer<float>& audio, float level)
     for (int channel = 0; channel < audio.getNumChannels(); ++channel)
         for (int i = 0; i < audio.getNumSamples(); ++i)
             count += std::abs (audio.getSample (channel, i)) > level ? 1 : 0;
-    return static_cast<float> (count) / static_cast<float> (std::max (1, audio.getNumChannels() * audio.getNumSamples()));
+    return static_cast<float> (count) /
+           static_cast<float> (std::max (1, audio.getNumChannels() * audio.getNumSamples()));
 }
 } // namespace
 
