@@ -8,6 +8,8 @@ namespace
 constexpr auto factoryFolder = "Factory";
 constexpr auto userFolder = "User";
 constexpr float modifiedTolerance = 1.0e-6f;
+const juce::Identifier idProperty ("id");
+const juce::Identifier valueProperty ("value");
 
 juce::String presetWildcard() { return juce::String ("*") + presetFileExtension; }
 } // namespace
@@ -58,7 +60,6 @@ juce::ValueTree PresetLibrary::toParameterTree (const juce::XmlElement& xml) con
 
     // A value no parameter can hold (nan, or beyond float range) counts as no value: the
     // parameter takes its default instead of carrying the garbage into the audio thread.
-    static const juce::Identifier valueProperty ("value");
     for (auto child : tree)
     {
         if (! child.hasProperty (valueProperty))
@@ -66,6 +67,20 @@ juce::ValueTree PresetLibrary::toParameterTree (const juce::XmlElement& xml) con
         const auto value = child[valueProperty].toString().getDoubleValue();
         if (! (std::abs (value) <= static_cast<double> (std::numeric_limits<float>::max())))
             child.removeProperty (valueProperty, nullptr);
+    }
+
+    // The parameter state would give a parameter the file does not mention its default; it
+    // keeps its present value instead, so older files leave newer parameters alone.
+    for (const auto* parameter : parameterState.processor.getParameters())
+    {
+        const auto& id = dynamic_cast<const juce::RangedAudioParameter&> (*parameter).getParameterID();
+        if (tree.getChildWithProperty (idProperty, id).isValid())
+            continue;
+
+        juce::ValueTree param ("PARAM");
+        param.setProperty (idProperty, id, nullptr);
+        param.setProperty (valueProperty, parameterState.getRawParameterValue (id)->load(), nullptr);
+        tree.appendChild (param, nullptr);
     }
     return tree;
 }
