@@ -49,11 +49,12 @@ inline juce::Array<float> normalisedValues (BrammoltProcessor& processor)
     return values;
 }
 
-// Every file below a folder with its content, to show that nothing was written or removed.
+// Every file and folder below a folder, with each file's content, to show that nothing was
+// written, created or removed.
 inline std::map<juce::String, juce::String> filesBelow (const juce::File& folder)
 {
     std::map<juce::String, juce::String> files;
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*"))
-        files[file.getFullPathName()] = file.loadFileAsString();
+    for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
+        files[file.getFullPathName()] = file.isDirectory() ? juce::String ("<folder>") : file.loadFileAsString();
     return files;
 }

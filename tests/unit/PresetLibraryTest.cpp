@@ -183,8 +183,9 @@ TEST_F (PresetLibraryTest, SaveWritesOneFileUnderTheNameAndMakesItCurrent)
     BrammoltProcessor processor;
     auto& library = processor.presetLibrary;
 
+    const auto untouched = filesBelow (home.path());
     library.savePreset ("", "User");
-    EXPECT_TRUE (filesBelow (root).empty());
+    EXPECT_EQ (filesBelow (home.path()), untouched);
     EXPECT_EQ (library.getCurrentIndex(), -1);
     EXPECT_TRUE (library.getCurrentName().isEmpty());
 
@@ -195,7 +196,7 @@ TEST_F (PresetLibraryTest, SaveWritesOneFileUnderTheNameAndMakesItCurrent)
     library.savePreset ("Bass", "User");
 
     const auto file = preset ("User", "Bass.shd");
-    EXPECT_EQ (filesBelow (root).size(), 1u);
+    EXPECT_EQ (preset ("User", "").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
     ASSERT_EQ (library.getEntries().size(), 1);
     EXPECT_EQ (library.getEntries()[0].file, file);
     EXPECT_EQ (library.getCurrentIndex(), 0);
