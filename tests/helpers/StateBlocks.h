@@ -42,7 +42,10 @@ inline juce::String textOf (const juce::MemoryBlock& block)
     return juce::String::fromUTF8 (bytes + 8, static_cast<int> (length));
 }
 
-inline std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block) { return juce::parseXML (textOf (block)); }
+inline std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
+{
+    return juce::parseXML (textOf (block));
+}
 
 // Everything the preset library holds about the current preset, in one comparable text.
 inline juce::String describe (const PresetLibrary& library)

@@ -10,7 +10,8 @@ std::unique_ptr<juce::XmlElement> xmlInBlock (const juce::MemoryBlock& block)
     if (block.getSize() <= 8 || std::memcmp (bytes, "VC2!", 4) != 0)
         return nullptr;
     const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
-    return juce::parseXML (juce::String::fromUTF8 (bytes + 8, juce::jmin (length, static_cast<int> (block.getSize()) - 8)));
+    const auto available = static_cast<int> (block.getSize()) - 8;
+    return juce::parseXML (juce::String::fromUTF8 (bytes + 8, juce::jmin (length, available)));
 }
 
 // The plug-in's own state as a host stores it: the host wraps the component's state in base64
@@ -71,7 +72,10 @@ TEST (HostState, NewInstanceGetsBackEveryParameterAndThePreset)
     ASSERT_NE (snapshot, nullptr);
     ASSERT_EQ (snapshot->getNumAttributes(), 19);
     for (int i = 0; i < 19; ++i)
-        EXPECT_NEAR (snapshot->getDoubleAttribute ("p" + juce::String (i)), atLoad[static_cast<size_t> (i)], 1.0e-6) << i;
+    {
+        const auto value = snapshot->getDoubleAttribute ("p" + juce::String (i));
+        EXPECT_NEAR (value, atLoad[static_cast<size_t> (i)], 1.0e-6) << i;
+    }
     source.reset();
 
     // Without the file the new instance starts from the defaults, so what comes back comes

@@ -38,13 +38,15 @@ juce::MemoryBlock mutate (const juce::MemoryBlock& original, juce::Random& rando
             for (int n = 1 + random.nextInt (4); --n >= 0;)
             {
                 const auto& token = tokens[random.nextInt (tokens.size())];
-                block.insert (token.toRawUTF8(), token.getNumBytesAsUTF8(), static_cast<size_t> (random.nextInt (size)));
+                const auto at = static_cast<size_t> (random.nextInt (size));
+                block.insert (token.toRawUTF8(), token.getNumBytesAsUTF8(), at);
             }
             break;
         case 4:
         {
-            const juce::uint32 lengths[] = { 0x7fffffffu, 0xffffffffu, 0x80000000u, static_cast<juce::uint32> (size * 2),
-                                             1u, static_cast<juce::uint32> (random.nextInt()) };
+            const juce::uint32 lengths[] = { 0x7fffffffu, 0xffffffffu, 0x80000000u, 1u,
+                                             static_cast<juce::uint32> (size * 2),
+                                             static_cast<juce::uint32> (random.nextInt()) };
             const auto length = juce::ByteOrder::swapIfBigEndian (lengths[random.nextInt (6)]);
             block.copyFrom (&length, 4, 4);
             break;

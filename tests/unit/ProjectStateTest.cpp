@@ -185,7 +185,7 @@ TEST_F (ProjectStateTest, SnapshotIsReadUpToTheFirstMissingIndex)
     {
         const char* name;
         const char* children;
-        std::vector<float> expected; // empty: the snapshot stays as it was
+        juce::Array<float> expected; // empty: the snapshot stays as it was
     };
     const Case cases[] = {
         { "gap at p5", R"(<PresetSnapshot p0="0.1" p1="0.2" p2="0.3" p3="0.4" p4="0.5" p6="0.7"/>)",
@@ -203,15 +203,12 @@ TEST_F (ProjectStateTest, SnapshotIsReadUpToTheFirstMissingIndex)
         const auto processor = instanceWithLead();
         const auto previous = processor->presetLibrary.getSnapshot();
 
-        restore (*processor, blockOf (juce::String (R"(<BrammoltV2 currentPresetName="Other" currentPresetFolder="User">)")
-                                      + testCase.children + "</BrammoltV2>"));
+        const juce::String root = R"(<BrammoltV2 currentPresetName="Other" currentPresetFolder="User">)";
+        restore (*processor, blockOf (root + testCase.children + "</BrammoltV2>"));
 
         EXPECT_EQ (processor->presetLibrary.getCurrentName(), "Other");
         EXPECT_EQ (processor->presetLibrary.getCurrentFolder(), "User");
-        const auto expected = testCase.expected.empty()
-                                  ? previous
-                                  : juce::Array<float> (testCase.expected.data(), static_cast<int> (testCase.expected.size()));
-        EXPECT_EQ (processor->presetLibrary.getSnapshot(), expected);
+        EXPECT_EQ (processor->presetLibrary.getSnapshot(), testCase.expected.isEmpty() ? previous : testCase.expected);
     }
 }
 
@@ -221,7 +218,8 @@ TEST_F (ProjectStateTest, UnknownParamIsKeptAndMissingParameterKeepsItsValue)
     setValue (processor, "Drive", 4.0f);
     auto expected = normalisedValues (processor);
 
-    restore (processor, blockOf (R"(<BrammoltV2><PARAM id="Mystery" value="3"/><PARAM id="Chaos" value="0.5"/></BrammoltV2>)"));
+    restore (processor,
+             blockOf (R"(<BrammoltV2><PARAM id="Mystery" value="3"/><PARAM id="Chaos" value="0.5"/></BrammoltV2>)"));
 
     expected.set (6, 0.5f);
     EXPECT_EQ (normalisedValues (processor), expected);
@@ -246,7 +244,8 @@ TEST_F (ProjectStateTest, SavedStateCarriesOnlyTheLibrarysSnapshot)
     // Without a snapshot of its own the library writes none, whatever the tree inherited.
     preset ("Factory", "Lead.shd").deleteFile();
     BrammoltProcessor fresh;
-    restore (fresh, blockOf (R"(<BrammoltV2 currentPresetName="-- unsaved --"><PresetSnapshot p0="0.1"/></BrammoltV2>)"));
+    restore (fresh,
+             blockOf (R"(<BrammoltV2 currentPresetName="-- unsaved --"><PresetSnapshot p0="0.1"/></BrammoltV2>)"));
     xml = xmlOf (stateOf (fresh));
     EXPECT_EQ (countSnapshotElements (*xml), 0);
 }
