@@ -82,6 +82,7 @@ namespace
 {
 namespace StateXml
 {
+constexpr juce::uint32 magic = 0x21324356;
 constexpr auto presetName = "currentPresetName";
 constexpr auto presetFolder = "currentPresetFolder";
 constexpr auto snapshot = "PresetSnapshot";
@@ -89,13 +90,15 @@ constexpr auto snapshot = "PresetSnapshot";
 juce::String snapshotValue (int index) { return "p" + juce::String (index); }
 
 // The values p0, p1, ... up to the first missing index. Text that is not a number reads as 0,
-// and values beyond float range are clamped rather than converted out of range.
-juce::Array<float> readSnapshot (const juce::XmlElement& element)
+// and values beyond float range are clamped rather than converted out of range. Only one value
+// per parameter means anything; reading no further also keeps an element with a flood of
+// attributes from stalling the restore, as each look-up runs through all of them.
+juce::Array<float> readSnapshot (const juce::XmlElement& element, int parameterCount)
 {
     constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
     juce::Array<float> values;
 
-    for (int i = 0;; ++i)
+    for (int i = 0; i < parameterCount; ++i)
     {
         const auto attribute = snapshotValue (i);
         if (! element.hasAttribute (attribute))
@@ -104,6 +107,7 @@ juce::Array<float> readSnapshot (const juce::XmlElement& element)
         const auto value = element.getDoubleAttribute (attribute);
         values.add (std::isnan (value) ? 0.0f : static_cast<float> (juce::jlimit (-largest, largest, value)));
     }
+    return values;
 }
 } // namespace StateXml
 } // namespace
@@ -140,10 +144,17 @@ void BrammoltProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrammoltProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr)
+    // The framework's binary XML layout, decoded here so that the text goes through the
+    // library's guarded parse.
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != StateXml::magic)
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    if (length <= 0)
+        return;
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto xml = PresetLibrary::parseDocument (juce::String::fromUTF8 (text, juce::jmin (sizeInBytes - 8, length)));
     if (xml == nullptr)
         return;
 
@@ -164,7 +175,7 @@ void BrammoltProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         if (child->getTagName().equalsIgnoreCase (StateXml::snapshot))
         {
-            if (auto values = StateXml::readSnapshot (*child); ! values.isEmpty())
+            if (auto values = StateXml::readSnapshot (*child, getParameters().size()); ! values.isEmpty())
                 presetLibrary.setSnapshot (std::move (values));
             return;
         }

@@ -1,5 +1,6 @@
 #include "presets/PresetLibrary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,9 @@ constexpr auto userFolder = "User";
 constexpr float modifiedTolerance = 1.0e-6f;
 const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
+
+// A preset or state holds a few dozen elements.
+constexpr std::ptrdiff_t maximumTags = 1000;
 
 juce::String presetWildcard() { return juce::String ("*") + presetFileExtension; }
 } // namespace
@@ -46,6 +50,15 @@ bool PresetLibrary::isUsableName (const juce::String& name)
             return false;
     }
     return true;
+}
+
+std::unique_ptr<juce::XmlElement> PresetLibrary::parseDocument (const juce::String& text)
+{
+    // Every element opens with a '<', so their count bounds the nesting depth.
+    const auto* utf8 = text.toRawUTF8();
+    if (std::count (utf8, utf8 + text.getNumBytesAsUTF8(), '<') > maximumTags)
+        return nullptr;
+    return juce::parseXML (text);
 }
 
 juce::ValueTree PresetLibrary::toParameterTree (const juce::XmlElement& xml) const
@@ -123,7 +136,7 @@ bool PresetLibrary::loadPreset (int index)
         return false;
 
     const auto entry = entries.getReference (index);
-    const auto xml = juce::XmlDocument::parse (entry.file);
+    const auto xml = parseDocument (entry.file.loadFileAsString());
     if (xml == nullptr)
         return false;
 

@@ -29,6 +29,11 @@ public:
     // characters, nothing but dots and spaces).
     static bool isUsableName (const juce::String& name);
 
+    // XML text as a document, or null when it does not parse or holds far more elements than
+    // any preset or state of ours: the framework's parser recurses per nesting level, and a
+    // deeply nested hostile file would exhaust the stack and take the host down with it.
+    static std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
+
     // The file or state element as the parameter tree, or an invalid tree when its root tag
     // is not the tree's type.
     juce::ValueTree toParameterTree (const juce::XmlElement& xml) const;

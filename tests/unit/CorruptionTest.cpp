@@ -160,7 +160,7 @@ TEST (Corruption, DamagedPresetFilesAreRefusedOrApplySaneValues)
         fuzzFile.deleteFile();
         std::ofstream (fuzzFile.getFullPathName().toStdString(), std::ios::binary)
             .write (static_cast<const char*> (block.getData()), static_cast<std::streamsize> (block.getSize()));
-        const auto expected = hasStateRoot (juce::XmlDocument::parse (fuzzFile));
+        const auto expected = hasStateRoot (juce::parseXML (fuzzFile.loadFileAsString()));
 
         ASSERT_EQ (library.loadPreset (0), expected) << "iteration " << i;
         if (expected)

@@ -100,6 +100,8 @@ TEST_F (PresetLibraryTest, LoadAcceptsAnyCaseOfTheRootTagAndRefusesForeignFiles)
     writePreset (preset ("Factory", "C Foreign.shd"), presetText ({ { "Drive", "7" } }, "OtherPlugin"));
     writePreset (preset ("Factory", "D Text.shd"), "Drive = 8");
     writePreset (preset ("Factory", "E Empty.shd"), "");
+    writePreset (preset ("Factory", "F Nested.shd"),
+                 "<BrammoltV2>" + juce::String::repeatedString ("<a>", 50000) + "</BrammoltV2>");
 
     BrammoltProcessor processor;
     auto& library = processor.presetLibrary;
@@ -115,7 +117,7 @@ TEST_F (PresetLibraryTest, LoadAcceptsAnyCaseOfTheRootTagAndRefusesForeignFiles)
     const auto values = normalisedValues (processor);
     const auto snapshot = library.getSnapshot();
 
-    for (const int index : { 2, 3, 4, -1, 5 })
+    for (const int index : { 2, 3, 4, 5, -1, 6 })
     {
         SCOPED_TRACE (index);
         EXPECT_FALSE (library.loadPreset (index));

@@ -142,6 +142,8 @@ TEST_F (ProjectStateTest, UnusableBlocksChangeNothing)
         { "unclosed root", blockOf ("<BrammoltV2 currentPresetName=\"Other\"><PARAM id=\"Drive\" value=\"7\"/>") },
         { "older state type", blockOf (*renamed) },
         { "another plug-in", blockOf ("<VST3PluginState><PARAM id=\"Drive\" value=\"7\"/></VST3PluginState>") },
+        { "nested too deep to parse safely", blockOf ("<BrammoltV2>" + juce::String::repeatedString ("<a>", 50000)
+                                                      + "</BrammoltV2>") },
     };
 
     const auto before = stateOf (*processor);
@@ -184,9 +186,18 @@ TEST_F (ProjectStateTest, SnapshotIsReadUpToTheFirstMissingIndex)
     struct Case
     {
         const char* name;
-        const char* children;
+        juce::String children;
         juce::Array<float> expected; // empty: the snapshot stays as it was
     };
+    juce::MemoryOutputStream flood;
+    juce::Array<float> firstNineteen;
+    flood << "<PresetSnapshot";
+    for (int i = 0; i < 50000; ++i)
+        flood << " p" << i << "=\"" << (i % 100) / 100.0 << "\"";
+    flood << "/>";
+    for (int i = 0; i < 19; ++i)
+        firstNineteen.add (static_cast<float> (i / 100.0));
+
     const Case cases[] = {
         { "gap at p5", R"(<PresetSnapshot p0="0.1" p1="0.2" p2="0.3" p3="0.4" p4="0.5" p6="0.7"/>)",
           { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f } },
@@ -195,6 +206,7 @@ TEST_F (ProjectStateTest, SnapshotIsReadUpToTheFirstMissingIndex)
         { "no snapshot", "", {} },
         { "not numbers", R"(<PresetSnapshot p0="loud" p1="nan" p2="0.25"/>)", { 0.0f, 0.0f, 0.25f } },
         { "first element counts", R"(<presetsnapshot p0="0.1"/><PresetSnapshot p0="0.9"/>)", { 0.1f } },
+        { "one value per parameter at most", flood.toString(), firstNineteen },
     };
 
     for (const auto& testCase : cases)
