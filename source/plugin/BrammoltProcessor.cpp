@@ -154,7 +154,7 @@ void BrammoltProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const auto* text = static_cast<const char*> (data) + 8;
-    const auto xml = PresetLibrary::parseDocument (juce::String::fromUTF8 (text, juce::jmin (sizeInBytes - 8, length)));
+    const auto xml = PresetLibrary::parseDocument (text, juce::jmin (sizeInBytes - 8, length));
     if (xml == nullptr)
         return;
 

@@ -12,8 +12,10 @@ constexpr float modifiedTolerance = 1.0e-6f;
 const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
 
-// A preset or state holds a few dozen elements.
+// A preset or state holds a few dozen elements in a few kilobytes; far larger files are not
+// ours and are refused unread.
 constexpr std::ptrdiff_t maximumTags = 1000;
+constexpr juce::int64 maximumFileSize = 1 << 24;
 
 juce::String presetWildcard() { return juce::String ("*") + presetFileExtension; }
 } // namespace
@@ -52,13 +54,21 @@ bool PresetLibrary::isUsableName (const juce::String& name)
     return true;
 }
 
-std::unique_ptr<juce::XmlElement> PresetLibrary::parseDocument (const juce::String& text)
+std::unique_ptr<juce::XmlElement> PresetLibrary::parseDocument (const char* text, int numBytes)
 {
+    // Text editors may put a byte-order mark first.
+    if (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
+    {
+        text += 3;
+        numBytes -= 3;
+    }
+
     // Every element opens with a '<', so their count bounds the nesting depth.
-    const auto* utf8 = text.toRawUTF8();
-    if (std::count (utf8, utf8 + text.getNumBytesAsUTF8(), '<') > maximumTags)
+    if (numBytes <= 0 || ! juce::CharPointer_UTF8::isValidString (text, numBytes)
+        || std::count (text, text + numBytes, '<') > maximumTags)
         return nullptr;
-    return juce::parseXML (text);
+
+    return juce::parseXML (juce::String::fromUTF8 (text, numBytes));
 }
 
 juce::ValueTree PresetLibrary::toParameterTree (const juce::XmlElement& xml) const
@@ -136,7 +146,11 @@ bool PresetLibrary::loadPreset (int index)
         return false;
 
     const auto entry = entries.getReference (index);
-    const auto xml = parseDocument (entry.file.loadFileAsString());
+    juce::MemoryBlock content;
+    if (entry.file.getSize() > maximumFileSize || ! entry.file.loadFileAsData (content))
+        return false;
+
+    const auto xml = parseDocument (static_cast<const char*> (content.getData()), static_cast<int> (content.getSize()));
     if (xml == nullptr)
         return false;
 

@@ -29,10 +29,11 @@ public:
     // characters, nothing but dots and spaces).
     static bool isUsableName (const juce::String& name);
 
-    // XML text as a document, or null when it does not parse or holds far more elements than
-    // any preset or state of ours: the framework's parser recurses per nesting level, and a
-    // deeply nested hostile file would exhaust the stack and take the host down with it.
-    static std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
+    // UTF-8 text as an XML document, or null when it does not parse. The framework's parser
+    // reads past the end of malformed UTF-8 and recurses once per nesting level, so text that
+    // is not UTF-8, or holds far more elements than any preset or state of ours, is refused
+    // before it gets there: a hostile file must not take the host down.
+    static std::unique_ptr<juce::XmlElement> parseDocument (const char* text, int numBytes);
 
     // The file or state element as the parameter tree, or an invalid tree when its root tag
     // is not the tree's type.

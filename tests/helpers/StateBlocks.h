@@ -2,6 +2,8 @@
 
 #include "plugin/BrammoltProcessor.h"
 
+#include <string>
+
 // The host's view of the state: blocks of bytes, taken apart by their layout rather than
 // through the processor.
 inline juce::MemoryBlock stateOf (BrammoltProcessor& processor)
@@ -16,19 +18,22 @@ inline void restore (BrammoltProcessor& processor, const juce::MemoryBlock& bloc
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 }
 
-// Magic, length, text and the closing 0 around any text.
-inline juce::MemoryBlock blockOf (const juce::String& xmlText)
+// Magic, length, text and the closing 0 around any bytes.
+inline juce::MemoryBlock blockOf (const std::string& text)
 {
     juce::MemoryBlock block;
     {
         juce::MemoryOutputStream out (block, false);
         out.write ("VC2!", 4);
-        out.writeInt (static_cast<int> (xmlText.getNumBytesAsUTF8()));
-        out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+        out.writeInt (static_cast<int> (text.size()));
+        out.write (text.data(), text.size());
         out.writeByte (0);
     }
     return block;
 }
+
+inline juce::MemoryBlock blockOf (const juce::String& xmlText) { return blockOf (xmlText.toStdString()); }
+inline juce::MemoryBlock blockOf (const char* xmlText) { return blockOf (std::string (xmlText)); }
 
 inline juce::MemoryBlock blockOf (const juce::XmlElement& xml)
 {

@@ -68,16 +68,15 @@ bool hasStateRoot (const std::unique_ptr<juce::XmlElement>& xml)
     return xml != nullptr && xml->getTagName().equalsIgnoreCase ("BrammoltV2");
 }
 
-// Whether a block is usable, decided from its layout alone.
+// Whether a block should be taken: the header as laid out, the text through the same guarded parse.
 bool isUsable (const juce::MemoryBlock& block)
 {
     const auto* bytes = static_cast<const char*> (block.getData());
     if (block.getSize() <= 8 || std::memcmp (bytes, "VC2!", 4) != 0)
         return false;
     const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
-    return length > 0
-        && hasStateRoot (juce::parseXML (
-            juce::String::fromUTF8 (bytes + 8, juce::jmin (static_cast<int> (block.getSize()) - 8, length))));
+    const auto available = static_cast<int> (block.getSize()) - 8;
+    return length > 0 && hasStateRoot (PresetLibrary::parseDocument (bytes + 8, juce::jmin (available, length)));
 }
 
 void expectSaneParameters (BrammoltProcessor& processor, int iteration)
@@ -160,7 +159,8 @@ TEST (Corruption, DamagedPresetFilesAreRefusedOrApplySaneValues)
         fuzzFile.deleteFile();
         std::ofstream (fuzzFile.getFullPathName().toStdString(), std::ios::binary)
             .write (static_cast<const char*> (block.getData()), static_cast<std::streamsize> (block.getSize()));
-        const auto expected = hasStateRoot (juce::parseXML (fuzzFile.loadFileAsString()));
+        const auto expected = hasStateRoot (PresetLibrary::parseDocument (static_cast<const char*> (block.getData()),
+                                                                          static_cast<int> (block.getSize())));
 
         ASSERT_EQ (library.loadPreset (0), expected) << "iteration " << i;
         if (expected)

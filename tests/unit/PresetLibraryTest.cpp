@@ -95,13 +95,18 @@ TEST_F (PresetLibraryTest, ListsFoldersThenNamesIgnoringCase)
 
 TEST_F (PresetLibraryTest, LoadAcceptsAnyCaseOfTheRootTagAndRefusesForeignFiles)
 {
+    const auto writeBytes = [this] (const char* fileName, const std::string& bytes) {
+        preset ("Factory", fileName).replaceWithData (bytes.data(), bytes.size());
+    };
     writePreset (preset ("Factory", "A Good.shd"), presetText ({ { "Drive", "3" }, { "Rate", "2" } }));
     writePreset (preset ("Factory", "B Lower.shd"), presetText ({ { "Drive", "6" } }, "brammoltv2"));
-    writePreset (preset ("Factory", "C Foreign.shd"), presetText ({ { "Drive", "7" } }, "OtherPlugin"));
-    writePreset (preset ("Factory", "D Text.shd"), "Drive = 8");
-    writePreset (preset ("Factory", "E Empty.shd"), "");
-    writePreset (preset ("Factory", "F Nested.shd"),
+    writeBytes ("C Marked.shd", "\xef\xbb\xbf" + presetText ({ { "Drive", "5" } }).toStdString());
+    writePreset (preset ("Factory", "D Foreign.shd"), presetText ({ { "Drive", "7" } }, "OtherPlugin"));
+    writePreset (preset ("Factory", "E Text.shd"), "Drive = 8");
+    writePreset (preset ("Factory", "F Empty.shd"), "");
+    writePreset (preset ("Factory", "G Nested.shd"),
                  "<BrammoltV2>" + juce::String::repeatedString ("<a>", 50000) + "</BrammoltV2>");
+    writeBytes ("H Latin1.shd", "<BrammoltV2 presetName=\"Caf\xe9\"><PARAM id=\"Drive\" value=\"8\"/></BrammoltV2>");
 
     BrammoltProcessor processor;
     auto& library = processor.presetLibrary;
@@ -112,12 +117,15 @@ TEST_F (PresetLibraryTest, LoadAcceptsAnyCaseOfTheRootTagAndRefusesForeignFiles)
     EXPECT_EQ (library.getCurrentName(), "B Lower");
     EXPECT_EQ (processor.apvts.state.getType().toString(), "BrammoltV2");
 
+    ASSERT_TRUE (library.loadPreset (2));
+    EXPECT_FLOAT_EQ (valueOf (processor, "Drive"), 5.0f);
+
     ASSERT_TRUE (library.loadPreset (0));
     setValue (processor, "Chaos", 0.75f);
     const auto values = normalisedValues (processor);
     const auto snapshot = library.getSnapshot();
 
-    for (const int index : { 2, 3, 4, 5, -1, 6 })
+    for (const int index : { 3, 4, 5, 6, 7, -1, 8 })
     {
         SCOPED_TRACE (index);
         EXPECT_FALSE (library.loadPreset (index));

@@ -142,6 +142,8 @@ TEST_F (ProjectStateTest, UnusableBlocksChangeNothing)
         { "unclosed root", blockOf ("<BrammoltV2 currentPresetName=\"Other\"><PARAM id=\"Drive\" value=\"7\"/>") },
         { "older state type", blockOf (*renamed) },
         { "another plug-in", blockOf ("<VST3PluginState><PARAM id=\"Drive\" value=\"7\"/></VST3PluginState>") },
+        { "not UTF-8", blockOf ("<BrammoltV2 currentPresetName=\"Caf\xe9\"><PARAM id=\"Drive\" value=\"7\"/></BrammoltV2>") },
+        { "UTF-8 cut inside a character", blockOf ("<BrammoltV2><PARAM id=\"Drive\" value=\"7\"/></BrammoltV2><!-- \xe2\x82") },
         { "nested too deep to parse safely", blockOf ("<BrammoltV2>" + juce::String::repeatedString ("<a>", 50000)
                                                       + "</BrammoltV2>") },
     };
