@@ -1,0 +1,97 @@
+#include "HostTestSupport.h"
+#include "helpers/TemporaryHome.h"
+
+namespace
+{
+// The XML inside a block of the framework's binary XML layout ("VC2!", length, text).
+std::unique_ptr<juce::XmlElement> xmlInBlock (const juce::MemoryBlock& block)
+{
+    const auto* bytes = static_cast<const char*> (block.getData());
+    if (block.getSize() <= 8 || std::memcmp (bytes, "VC2!", 4) != 0)
+        return nullptr;
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    const auto available = static_cast<int> (block.getSize()) - 8;
+    return juce::parseXML (juce::String::fromUTF8 (bytes + 8, juce::jmin (length, available)));
+}
+
+// The plug-in's own state as a host stores it: the host wraps the component's state in base64
+// inside its own block, and the plug-in's block leads that state, delimited by its length field.
+std::unique_ptr<juce::XmlElement> pluginStateXml (const juce::MemoryBlock& hostBlock)
+{
+    const auto host = xmlInBlock (hostBlock);
+    const auto* component = host != nullptr ? host->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock state;
+    if (component == nullptr || ! state.fromBase64Encoding (component->getAllSubText()))
+        return nullptr;
+    return xmlInBlock (state);
+}
+
+juce::MemoryBlock hostStateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock block;
+    plugin.getStateInformation (block);
+    return block;
+}
+
+std::vector<float> firstNineteenValues (juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> values;
+    for (int i = 0; i < 19; ++i)
+        values.push_back (plugin.getParameters()[i]->getValue());
+    return values;
+}
+} // namespace
+
+TEST (HostState, NewInstanceGetsBackEveryParameterAndThePreset)
+{
+    TemporaryHome home;
+    const auto lead = home.presetRoot().getChildFile ("Factory/Lead.shd");
+    lead.getParentDirectory().createDirectory();
+    lead.replaceWithText (R"(<BrammoltV2><PARAM id="Drive" value="3"/><PARAM id="Rate" value="2.5"/></BrammoltV2>)");
+
+    auto source = loadBuiltPlugin();
+    ASSERT_NE (source, nullptr);
+    auto& parameters = source->getParameters();
+    ASSERT_GE (parameters.size(), 19);
+    EXPECT_NEAR (parameters[2]->getValue(), 2.0f / 7.0f, 1.0e-6f) << "the first preset is loaded";
+    const auto atLoad = firstNineteenValues (*source);
+
+    // Input Gain, Freeze, Chaos, Subdivision, BPM, Bit Depth, Trans: moved as automation would.
+    for (const auto& [index, value] : { std::pair { 0, 0.25f }, { 3, 1.0f }, { 6, 0.5f }, { 11, 0.5f }, { 12, 0.3f },
+                                        { 13, 7.0f / 23.0f }, { 18, 0.9f } })
+        parameters[index]->setValueNotifyingHost (value);
+    const auto values = firstNineteenValues (*source);
+    const auto saved = hostStateOf (*source);
+
+    const auto savedXml = pluginStateXml (saved);
+    ASSERT_NE (savedXml, nullptr);
+    EXPECT_EQ (savedXml->getTagName(), "BrammoltV2");
+    EXPECT_EQ (savedXml->getStringAttribute ("currentPresetName"), "Lead");
+    EXPECT_EQ (savedXml->getStringAttribute ("currentPresetFolder"), "Factory");
+    const auto* snapshot = savedXml->getChildByName ("PresetSnapshot");
+    ASSERT_NE (snapshot, nullptr);
+    ASSERT_EQ (snapshot->getNumAttributes(), 19);
+    for (int i = 0; i < 19; ++i)
+    {
+        const auto value = snapshot->getDoubleAttribute ("p" + juce::String (i));
+        EXPECT_NEAR (value, atLoad[static_cast<size_t> (i)], 1.0e-6) << i;
+    }
+    source.reset();
+
+    // Without the file the new instance starts from the defaults, so what comes back comes
+    // from the saved state alone.
+    lead.deleteFile();
+    auto target = loadBuiltPlugin();
+    ASSERT_NE (target, nullptr);
+    ASSERT_EQ (pluginStateXml (hostStateOf (*target))->getStringAttribute ("currentPresetName"), "-- unsaved --");
+
+    target->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+
+    const auto restored = firstNineteenValues (*target);
+    for (size_t i = 0; i < 19; ++i)
+        EXPECT_NEAR (restored[i], values[i], 1.0e-6f) << i;
+
+    const auto restoredXml = pluginStateXml (hostStateOf (*target));
+    ASSERT_NE (restoredXml, nullptr);
+    EXPECT_EQ (restoredXml->toString(), savedXml->toString());
+}
