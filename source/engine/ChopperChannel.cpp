@@ -173,19 +173,172 @@ void ChopperChannel::process (float* samples, int numSamples, const bool* retrig
 {
     const ToneStages::BitQuantiser quantise (bitDepth);
 
-    // Only the leveler touches its gain, so it is carried in a register through the run
+    // Only the leveler touches its gain, so it is carried in a register through the block
     // instead of being stored and reloaded every sample.
     auto gain = levelerGain;
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < numSamples;)
     {
+        i = processSteadyRun (samples, i, numSamples, retrigger, gateOpen, quantise, gain);
+        if (i == numSamples)
+            break;
+
         retriggerPending = retriggerPending || retrigger[i];
         quantGateOpen = gateOpen[i];
         samples[i] = processSample (samples[i], quantise, gain);
+        ++i;
     }
     levelerGain = gain;
+
     // The record's fields only change towards the values the last sample leaves, so
     // publishing those once is what a reader at the end of the run would see either way.
     publishDisplay();
+}
+
+// The same steps as processSample for the samples in which nothing happens but recording
+// and reading: no segment closes, no segment ends, no crossfade completes, no retrigger
+// or random draw is due. The state lives in locals meanwhile. It stops, before touching
+// anything, at the first sample that needs more, and returns its index.
+int ChopperChannel::processSteadyRun (float* samples, int start, int end, const bool* retrigger, const bool* gateOpen,
+                                      const ToneStages::BitQuantiser& quantiser, float& levelerGainOfBlock) noexcept
+{
+    if (retriggerPending)
+        return start;
+
+    // Copies, so that the stores into the windows and the output cannot be taken to alias them.
+    const auto quantise = quantiser;
+    auto gain = levelerGainOfBlock;
+
+    auto held = heldSample;
+    auto hold = holdCounter;
+    auto lastInput = previousInput;
+    auto lastBiased = previousBiased;
+    auto quietRun = silentCount;
+    auto silent = isSilent;
+    auto written = writeLength;
+    auto position = playPosition;
+    auto incomingPosition = nextPosition;
+    auto fadePosition = crossfadePosition;
+    auto sinceSwitch = samplesSinceSwitch;
+    auto fadeIn = fadeInCount;
+    auto played = false;
+
+    const auto fading = crossfadeRunning();
+    const auto playLength = static_cast<float> (std::max (1, windowLength[static_cast<size_t> (playWindow)]));
+    const auto target = ToneStages::levelerTarget (levelerAmount, windowRms[static_cast<size_t> (playWindow)]);
+    const auto glitchesPossible = glitchProb > 0.0f;
+    const auto gateIgnored = quantAmount < 0.01f;
+    const auto fadeStart = capacity - endFadeLength;
+    auto* const record = writableWindow (writeWindow);
+
+    auto i = start;
+    for (; i < end; ++i)
+    {
+        const auto x = samples[i];
+        if (retrigger[i])
+            break;
+
+        auto nextHold = hold + 1;
+        auto nextHeld = held;
+        if (nextHold >= srFactor)
+        {
+            nextHeld = x;
+            nextHold = 0;
+        }
+        const auto biased = nextHeld + dcOffset;
+        if (lastBiased < 0.0f && biased > 0.0f && recordEnabled)
+            break;
+
+        const auto quiet = std::abs (x) < silenceLevel && std::abs (lastInput) < silenceLevel;
+        const auto nextQuietRun = quiet ? std::min (quietRun + 1, silenceLength + 1) : 0;
+        const auto nextSilent = nextQuietRun > silenceLength;
+
+        auto nextPlayPosition = position;
+        const auto nextSinceSwitch = sinceSwitch < std::numeric_limits<int>::max() ? sinceSwitch + 1 : sinceSwitch;
+        if (! nextSilent)
+        {
+            if (fading)
+            {
+                if (fadePosition + 1 >= crossfadeLength)
+                    break;
+            }
+            else
+            {
+                nextPlayPosition = playReverse ? position - rate : position + rate;
+                if (playReverse ? nextPlayPosition < 0.0f : nextPlayPosition >= playLength)
+                    break;
+            }
+            if (glitchesPossible && nextSinceSwitch >= minGlitchGap && (gateIgnored || gateOpen[i]))
+                break;
+        }
+
+        hold = nextHold;
+        held = nextHeld;
+        quietRun = nextQuietRun;
+        silent = nextSilent;
+        lastInput = x;
+        if (written < capacity)
+        {
+            const auto fade = written < fadeStart ? 1.0f
+                                                  : 1.0f - static_cast<float> (written - fadeStart) / static_cast<float> (endFadeLength);
+            record[written] = fade * held;
+            ++written;
+        }
+        lastBiased = biased;
+
+        if (silent)
+        {
+            samples[i] = 0.0f;
+            continue;
+        }
+
+        float y;
+        if (fading)
+        {
+            const auto& gains = crossfadeGains.at (crossfadeLength, fadePosition);
+            y = readWindow (playWindow, position) * gains.outgoing + readWindow (nextWindow, incomingPosition) * gains.incoming;
+            ++fadePosition;
+            incomingPosition += nextReverse ? -rate : rate;
+        }
+        else
+        {
+            y = readWindow (playWindow, position);
+        }
+
+        if (fadeIn < fadeInLength)
+        {
+            y = y * static_cast<float> (fadeIn) / static_cast<float> (fadeInLength);
+            ++fadeIn;
+        }
+
+        gain = gain + (target - gain) * ToneStages::levelerGlide;
+        y *= gain;
+        played = true;
+
+        position = nextPlayPosition;
+        sinceSwitch = nextSinceSwitch;
+        samples[i] = quantise (y);
+    }
+
+    levelerGainOfBlock = gain;
+    if (i > start)
+    {
+        heldSample = held;
+        holdCounter = hold;
+        previousInput = lastInput;
+        previousBiased = lastBiased;
+        silentCount = quietRun;
+        isSilent = silent;
+        writeLength = written;
+        playPosition = position;
+        nextPosition = incomingPosition;
+        crossfadePosition = fadePosition;
+        samplesSinceSwitch = sinceSwitch;
+        fadeInCount = fadeIn;
+        quantGateOpen = gateOpen[i - 1];
+        if (played)
+            levelerTarget = target;
+    }
+    return i;
 }
 
 inline float ChopperChannel::processSample (float x, const ToneStages::BitQuantiser& quantise, float& gain) noexcept
