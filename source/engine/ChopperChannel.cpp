@@ -229,6 +229,10 @@ int ChopperChannel::processSteadyRun (float* samples, int start, int end, const 
     const auto gateIgnored = quantAmount < 0.01f;
     const auto fadeStart = capacity - endFadeLength;
     auto* const record = writableWindow (writeWindow);
+    const auto* const playing = windowData (playWindow);
+    const auto playingLength = segmentLength (playWindow);
+    const auto* const incoming = fading ? windowData (nextWindow) : playing;
+    const auto incomingLength = fading ? segmentLength (nextWindow) : playingLength;
 
     auto i = start;
     for (; i < end; ++i)
@@ -295,13 +299,14 @@ int ChopperChannel::processSteadyRun (float* samples, int start, int end, const 
         if (fading)
         {
             const auto& gains = crossfadeGains.at (crossfadeLength, fadePosition);
-            y = readWindow (playWindow, position) * gains.outgoing + readWindow (nextWindow, incomingPosition) * gains.incoming;
+            y = readSegment (playing, playingLength, position) * gains.outgoing
+              + readSegment (incoming, incomingLength, incomingPosition) * gains.incoming;
             ++fadePosition;
             incomingPosition += nextReverse ? -rate : rate;
         }
         else
         {
-            y = readWindow (playWindow, position);
+            y = readSegment (playing, playingLength, position);
         }
 
         if (fadeIn < fadeInLength)
@@ -466,7 +471,7 @@ void ChopperChannel::switchSegment (bool resetFadeIn, SwitchKind kind) noexcept
 
 void ChopperChannel::analyseWindow (int window) noexcept
 {
-    const auto length = std::min (capacity, std::max (1, windowLength[static_cast<size_t> (window)]));
+    const auto length = segmentLength (window);
     const auto* s = windowData (window);
 
     auto& thumbnail = display.thumbnails[static_cast<size_t> (window)];

@@ -32,22 +32,30 @@ public:
 
     void reset() noexcept { *this = {}; }
 
-    // Feeds one sample of a channel (after the input gain); true when it should retrigger.
-    bool process (int channel, float x, const Settings& settings) noexcept
+    // Feeds a run of one channel's samples (after the input gain) and marks in retrigger
+    // the samples on which it fires; other entries are left as they are.
+    void process (int channel, const float* samples, int numSamples, const Settings& settings, bool* retrigger) noexcept
     {
-        auto& envelope = envelopes[channel];
-        const auto a = std::abs (x);
-        envelope.fast = (1.0f - settings.fast) * a + settings.fast * envelope.fast;
-        envelope.slow = (1.0f - settings.slow) * a + settings.slow * envelope.slow;
+        // The envelopes and the hold-off stay in registers for the run.
+        auto [fast, slow] = envelopes[channel];
+        auto wait = holdoff[channel];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto a = std::abs (samples[i]);
+            fast = (1.0f - settings.fast) * a + settings.fast * fast;
+            slow = (1.0f - settings.slow) * a + settings.slow * slow;
 
-        // fast / slow > threshold, without the division: slow is known to be positive here.
-        const auto fires = envelope.slow > 1.0e-6f && envelope.fast > settings.threshold * envelope.slow
-                           && holdoff[channel] <= 0;
-        if (fires)
-            holdoff[channel] = settings.holdoffLength;
-        if (holdoff[channel] > 0)
-            --holdoff[channel];
-        return fires;
+            // fast / slow > threshold, without the division: slow is known to be positive here.
+            if (slow > 1.0e-6f && fast > settings.threshold * slow && wait <= 0)
+            {
+                retrigger[i] = true;
+                wait = settings.holdoffLength;
+            }
+            if (wait > 0)
+                --wait;
+        }
+        envelopes[channel] = { fast, slow };
+        holdoff[channel] = wait;
     }
 
     Envelope envelopes[2];

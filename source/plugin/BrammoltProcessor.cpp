@@ -266,12 +266,11 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
                 gateOpen[i] = gateAlwaysOpen || quantWindowCounter > 0;
                 if (quantWindowCounter > 0)
                     --quantWindowCounter;
-
-                if (detectorOn)
-                    for (int c = 0; c < numChopped; ++c)
-                        if (detector.process (c, data[c][start + i], detectorSettings))
-                            retrigger[c][i] = true;
             }
+
+            if (detectorOn)
+                for (int c = 0; c < numChopped; ++c)
+                    detector.process (c, data[c] + start, length, detectorSettings, retrigger[c]);
         }
 
         for (int c = 0; c < numChopped; ++c)
