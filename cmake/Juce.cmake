@@ -24,4 +24,4 @@ endforeach()
 
 # Debian's module sources drop the bundled codecs and image libraries: use the system's.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(brammolt_system_libs REQUIRED IMPORTED_TARGET zlib libpng libjpeg flac vorbisenc vorbisfile ogg)
+pkg_check_modules(brammolt_system_libs REQUIRED IMPORTED_TARGET zlib libpng libjpeg flac vorbis vorbisenc vorbisfile ogg)

@@ -1,10 +1,29 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-// JUCE's message manager and singletons live for the whole test run, as in a host.
+#include <cstdlib>
+#include <filesystem>
+
+// Every test run gets a HOME of its own, so that preset folders and anything else a
+// plug-in writes below the user's folders never touch the real user's files.
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
-    const juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/brammolt-home-XXXXXX";
+    const auto* home = mkdtemp (pattern);
+    if (home == nullptr)
+        return 1;
+    setenv ("HOME", home, 1);
+
+    int result = 0;
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+
+    std::error_code ignored;
+    fs::remove_all (home, ignored);
+    return result;
 }

@@ -61,7 +61,9 @@ TEST (Parameters, LayoutHasTheNineteenParametersInOrder)
         EXPECT_FLOAT_EQ (range.end, expected.end);
         EXPECT_FLOAT_EQ (range.skew, 1.0f);
         if (expected.step > 0.0f)
+        {
             EXPECT_FLOAT_EQ (range.interval, expected.step);
+        }
 
         EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getDefaultValue()), expected.defaultValue);
         EXPECT_EQ (parameter->getCurrentValueAsText(), expected.defaultText);

@@ -1,1 +1,0 @@
-// The hosting library's code is JUCE's own modules; this unit only gives the library a source.

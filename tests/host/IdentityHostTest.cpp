@@ -1,0 +1,90 @@
+#include "HostTestSupport.h"
+
+TEST (HostIdentity, HostSeesTheBundleAsAnEffect)
+{
+    juce::String error;
+    const auto description = HostedPlugin::describe (builtBundle(), error);
+    ASSERT_NE (description, nullptr) << error;
+
+    EXPECT_EQ (description->name, "Brammolt");
+    EXPECT_EQ (description->manufacturerName, "Quillfen");
+    EXPECT_EQ (description->version, "1.0.0");
+    EXPECT_EQ (description->pluginFormatName, "VST3");
+    EXPECT_TRUE (description->category.contains ("Fx")) << description->category;
+    EXPECT_FALSE (description->isInstrument);
+    EXPECT_TRUE (builtBundle().getChildFile ("Contents/Resources/moduleinfo.json").existsAsFile());
+}
+
+TEST (HostIdentity, ParametersProgramsAndMidiAsAHostSeesThem)
+{
+    const auto plugin = loadBuiltPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    EXPECT_EQ (plugin->getName(), "Brammolt");
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+
+    // JUCE's VST3 client publishes a program list only for more than one program, so a
+    // host sees either none or our single "Default".
+    EXPECT_LE (plugin->getNumPrograms(), 1);
+    if (plugin->getNumPrograms() == 1)
+    {
+        EXPECT_EQ (plugin->getProgramName (0), "Default");
+    }
+
+    struct Expected
+    {
+        const char* name;
+        const char* text;
+        const char* label;
+    };
+    const Expected expected[] = {
+        { "Input Gain", "0.00", "dB" }, { "Dry/Wet", "0.50", "" },     { "Drive", "1.00", "" },
+        { "Freeze", "Off", "" },        { "Rate", "1.00", "" },        { "DC Offset", "0.00", "" },
+        { "Chaos", "0.00", "" },        { "Glitch Prob", "0.00", "" }, { "Reverse Prob", "0.00", "" },
+        { "ZC Reverse", "Off", "" },    { "Sync On", "Off", "" },      { "Subdivision", "1/8", "" },
+        { "BPM", "120.00", " BPM" },    { "Bit Depth", "24", "" },     { "SR Reduction", "1", "" },
+        { "Single Win", "Off", "" },    { "Leveler", "0.00", "" },     { "Quant", "0.00", "" },
+        { "Trans", "0.00", "" },
+    };
+
+    // A VST3 host may add its own bypass parameter after ours; ours come first, in order.
+    const auto& parameters = plugin->getParameters();
+    ASSERT_GE (parameters.size(), 19);
+    for (int i = 0; i < 19; ++i)
+    {
+        const auto* parameter = parameters[i];
+        SCOPED_TRACE (expected[i].name);
+        EXPECT_EQ (parameter->getName (100), expected[i].name);
+        EXPECT_EQ (parameter->getCurrentValueAsText(), expected[i].text);
+        EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 100), expected[i].text);
+        EXPECT_EQ (parameter->getLabel().trim(), juce::String (expected[i].label).trim());
+        EXPECT_TRUE (parameter->isAutomatable());
+    }
+}
+
+TEST (HostIdentity, OnlyMonoAndStereoLayoutsAreAccepted)
+{
+    const auto plugin = loadBuiltPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    using Set = juce::AudioChannelSet;
+    const std::tuple<Set, Set, bool> layouts[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+    };
+    for (const auto& [input, output, accepted] : layouts)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (input);
+        layout.outputBuses.add (output);
+        EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), accepted)
+            << input.getDescription() << " -> " << output.getDescription();
+    }
+    EXPECT_EQ (plugin->getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Output");
+}

@@ -1,0 +1,156 @@
+// A host built only on Steinberg's VST3 SDK hosting classes, with no JUCE code, so the
+// bundle is checked by something other than the framework that built it.
+#include "public.sdk/source/vst/hosting/hostclasses.h"
+#include "public.sdk/source/vst/hosting/module.h"
+#include "public.sdk/source/vst/utility/stringconvert.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+struct LoadedModule
+{
+    LoadedModule()
+    {
+        const auto* path = std::getenv ("BRAMMOLT_VST3");
+        std::string error;
+        module = VST3::Hosting::Module::create (path != nullptr ? path : "", error);
+        EXPECT_NE (module, nullptr) << error;
+        if (module != nullptr)
+            classes = module->getFactory().classInfos();
+    }
+
+    const VST3::Hosting::ClassInfo* audioClass() const
+    {
+        for (const auto& info : classes)
+            if (info.category() == kVstAudioEffectClass)
+                return &info;
+        return nullptr;
+    }
+
+    VST3::Hosting::Module::Ptr module;
+    std::vector<VST3::Hosting::ClassInfo> classes;
+};
+
+std::string text (const String128 s)
+{
+    return VST3::StringConvert::convert (s);
+}
+} // namespace
+
+TEST (Vst3SdkHost, FactoryAndClassIdentity)
+{
+    LoadedModule loaded;
+    ASSERT_NE (loaded.module, nullptr);
+
+    const auto factoryInfo = loaded.module->getFactory().info();
+    EXPECT_EQ (factoryInfo.vendor(), "Quillfen");
+
+    const auto* info = loaded.audioClass();
+    ASSERT_NE (info, nullptr);
+    EXPECT_EQ (info->name(), "Brammolt");
+    EXPECT_EQ (info->vendor(), "Quillfen");
+    EXPECT_EQ (info->version(), "1.0.0");
+    EXPECT_EQ (info->subCategoriesString(), "Fx");
+}
+
+TEST (Vst3SdkHost, BusesParametersAndTexts)
+{
+    LoadedModule loaded;
+    ASSERT_NE (loaded.module, nullptr);
+    const auto* info = loaded.audioClass();
+    ASSERT_NE (info, nullptr);
+
+    auto hostContext = owned (new HostApplication());
+    auto component = loaded.module->getFactory().createInstance<IComponent> (info->ID());
+    ASSERT_TRUE (component);
+    ASSERT_EQ (component->initialize (hostContext), kResultOk);
+
+    ASSERT_EQ (component->getBusCount (kAudio, kInput), 1);
+    ASSERT_EQ (component->getBusCount (kAudio, kOutput), 1);
+    ASSERT_EQ (component->getBusCount (kEvent, kInput), 1);
+    EXPECT_EQ (component->getBusCount (kEvent, kOutput), 0);
+
+    BusInfo bus {};
+    component->getBusInfo (kAudio, kInput, 0, bus);
+    EXPECT_EQ (text (bus.name), "Input");
+    EXPECT_EQ (bus.channelCount, 2);
+    component->getBusInfo (kAudio, kOutput, 0, bus);
+    EXPECT_EQ (text (bus.name), "Output");
+    EXPECT_EQ (bus.channelCount, 2);
+
+    FUnknownPtr<IAudioProcessor> processor (component);
+    ASSERT_TRUE (processor);
+    SpeakerArrangement mono = SpeakerArr::kMono, stereo = SpeakerArr::kStereo;
+    EXPECT_EQ (processor->setBusArrangements (&stereo, 1, &stereo, 1), kResultTrue);
+    EXPECT_EQ (processor->setBusArrangements (&mono, 1, &mono, 1), kResultTrue);
+    EXPECT_NE (processor->setBusArrangements (&mono, 1, &stereo, 1), kResultTrue);
+
+    // The controller is a class of its own, connected to the component as a host does.
+    TUID controllerId;
+    ASSERT_EQ (component->getControllerClassId (controllerId), kResultOk);
+    auto edit = loaded.module->getFactory().createInstance<IEditController> (VST3::UID::fromTUID (controllerId));
+    ASSERT_TRUE (edit);
+    ASSERT_EQ (edit->initialize (hostContext), kResultOk);
+    FUnknownPtr<IConnectionPoint> componentPoint (component), controllerPoint (edit);
+    ASSERT_TRUE (componentPoint && controllerPoint);
+    componentPoint->connect (controllerPoint);
+    controllerPoint->connect (componentPoint);
+
+    const std::tuple<const char*, const char*, const char*> expected[] = {
+        { "Input Gain", "0.00", "dB" }, { "Dry/Wet", "0.50", "" },     { "Drive", "1.00", "" },
+        { "Freeze", "Off", "" },        { "Rate", "1.00", "" },        { "DC Offset", "0.00", "" },
+        { "Chaos", "0.00", "" },        { "Glitch Prob", "0.00", "" }, { "Reverse Prob", "0.00", "" },
+        { "ZC Reverse", "Off", "" },    { "Sync On", "Off", "" },      { "Subdivision", "1/8", "" },
+        { "BPM", "120.00", " BPM" },    { "Bit Depth", "24", "" },     { "SR Reduction", "1", "" },
+        { "Single Win", "Off", "" },    { "Leveler", "0.00", "" },     { "Quant", "0.00", "" },
+        { "Trans", "0.00", "" },
+    };
+
+    // The framework may append its own bypass parameter; ours come first, in order.
+    ASSERT_GE (edit->getParameterCount(), 19);
+    for (int32 i = 0; i < 19; ++i)
+    {
+        const auto& [name, defaultText, unit] = expected[i];
+        SCOPED_TRACE (name);
+        ParameterInfo parameter {};
+        ASSERT_EQ (edit->getParameterInfo (i, parameter), kResultOk);
+        EXPECT_EQ (text (parameter.title), name);
+        EXPECT_EQ (text (parameter.units), unit);
+        EXPECT_TRUE ((parameter.flags & ParameterInfo::kCanAutomate) != 0);
+
+        String128 shown {};
+        ASSERT_EQ (edit->getParamStringByValue (parameter.id, parameter.defaultNormalizedValue, shown), kResultOk);
+        EXPECT_EQ (text (shown), defaultText);
+    }
+
+    componentPoint->disconnect (controllerPoint);
+    controllerPoint->disconnect (componentPoint);
+    edit->terminate();
+    component->terminate();
+}
+
+// The plug-in creates its preset folders below HOME: give the run a HOME of its own.
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+    char pattern[] = "/tmp/brammolt-home-XXXXXX";
+    const auto* home = mkdtemp (pattern);
+    if (home == nullptr)
+        return 1;
+    setenv ("HOME", home, 1);
+    const auto result = RUN_ALL_TESTS();
+    std::error_code ignored;
+    std::filesystem::remove_all (home, ignored);
+    return result;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// Loads a VST3 bundle from disk the way a DAW does: scans the module for its classes and
+// instantiates the first one. Returns null with a reason when the bundle cannot be used.
+struct HostedPlugin
+{
+    static std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle,
+                                                            double sampleRate,
+                                                            int blockSize,
+                                                            juce::String& error);
+
+    // The description a host lists for the bundle (name, vendor, version, category).
+    static std::unique_ptr<juce::PluginDescription> describe (const juce::File& bundle, juce::String& error);
+};

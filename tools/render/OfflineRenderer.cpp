@@ -1,0 +1,132 @@
+#include "OfflineRenderer.h"
+
+#include "RenderError.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int freezeNote = 60;
+constexpr double noteSeconds = 0.05;
+
+// A transport that plays from the start; it reports a tempo (in 4/4) only when one was given.
+class TransportPlayHead final : public juce::AudioPlayHead
+{
+public:
+    TransportPlayHead (double rate, std::optional<double> tempo) : sampleRate (rate), bpm (tempo) {}
+
+    void moveTo (juce::int64 sample) { position = sample; }
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        const auto seconds = static_cast<double> (position) / sampleRate;
+        info.setTimeInSamples (position);
+        info.setTimeInSeconds (seconds);
+        info.setIsPlaying (true);
+        if (bpm.has_value())
+        {
+            const auto quarterNotes = seconds * *bpm / 60.0;
+            info.setBpm (*bpm);
+            info.setTimeSignature (TimeSignature { 4, 4 });
+            info.setPpqPosition (quarterNotes);
+            info.setPpqPositionOfLastBarStart (std::floor (quarterNotes / 4.0) * 4.0);
+        }
+        return info;
+    }
+
+private:
+    double sampleRate;
+    std::optional<double> bpm;
+    juce::int64 position = 0;
+};
+} // namespace
+
+OfflineRenderer::OfflineRenderer (juce::AudioPluginInstance& instance, HostSettings hostSettings)
+    : plugin (instance),
+      settings (std::move (hostSettings))
+{
+}
+
+std::vector<OfflineRenderer::TimedMessage> OfflineRenderer::freezeNotes (juce::int64 totalSamples) const
+{
+    auto times = settings.freezeTimes;
+    std::sort (times.begin(), times.end());
+
+    std::vector<TimedMessage> messages;
+    for (size_t i = 0; i < times.size(); ++i)
+    {
+        const auto on = static_cast<juce::int64> (std::llround (times[i] * settings.sampleRate));
+        if (on >= totalSamples)
+            throw RenderError ("--freeze-at " + juce::String (times[i]) + " s lies beyond the end of the render (" +
+                               juce::String (static_cast<double> (totalSamples) / settings.sampleRate, 2) + " s)");
+
+        // Each note is released before the next one starts, as a player's would be.
+        auto off = on + static_cast<juce::int64> (noteSeconds * settings.sampleRate);
+        if (i + 1 < times.size())
+            off = std::min (off, static_cast<juce::int64> (std::llround (times[i + 1] * settings.sampleRate)));
+        off = std::min (off, totalSamples - 1);
+
+        messages.push_back ({ on, juce::MidiMessage::noteOn (1, freezeNote, static_cast<juce::uint8> (100)) });
+        messages.push_back ({ off, juce::MidiMessage::noteOff (1, freezeNote) });
+    }
+    std::stable_sort (messages.begin(), messages.end(),
+                      [] (const TimedMessage& a, const TimedMessage& b) {
+                          return a.sample < b.sample ||
+                                 (a.sample == b.sample && a.message.isNoteOff() && b.message.isNoteOn());
+                      });
+    return messages;
+}
+
+void OfflineRenderer::prepare (int channels)
+{
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    if (! plugin.setBusesLayout (layout))
+        throw RenderError ("the plug-in refuses " + set.getDescription().toLowerCase() + " input and output");
+
+    plugin.setNonRealtime (true);
+    plugin.prepareToPlay (settings.sampleRate, settings.blockSize);
+}
+
+juce::AudioBuffer<float> OfflineRenderer::render (const juce::AudioBuffer<float>& input,
+                                                  const std::function<void (double)>& progress)
+{
+    const auto channels = input.getNumChannels();
+    const auto total = input.getNumSamples();
+    const auto notes = freezeNotes (total);
+
+    prepare (channels);
+    TransportPlayHead playHead (settings.sampleRate, settings.bpm);
+    plugin.setPlayHead (&playHead);
+
+    juce::AudioBuffer<float> output (channels, total);
+    juce::AudioBuffer<float> block (channels, settings.blockSize);
+    juce::MidiBuffer midi;
+    auto nextNote = notes.begin();
+
+    for (int start = 0; start < total; start += settings.blockSize)
+    {
+        const auto length = std::min (settings.blockSize, total - start);
+        block.setSize (channels, length, false, false, true);
+        for (int channel = 0; channel < channels; ++channel)
+            block.copyFrom (channel, 0, input, channel, start, length);
+
+        midi.clear();
+        for (; nextNote != notes.end() && nextNote->sample < start + length; ++nextNote)
+            midi.addEvent (nextNote->message, static_cast<int> (nextNote->sample - start));
+
+        playHead.moveTo (start);
+        plugin.processBlock (block, midi);
+
+        for (int channel = 0; channel < channels; ++channel)
+            output.copyFrom (channel, start, block, channel, 0, length);
+        progress (static_cast<double> (start + length) / total);
+    }
+
+    plugin.releaseResources();
+    plugin.setPlayHead (nullptr);
+    return output;
+}

@@ -1,0 +1,23 @@
+#include "PluginLocation.h"
+
+#include "BuiltBundle.h"
+#include "RenderError.h"
+
+juce::File locatePlugin (const std::optional<juce::File>& requested)
+{
+    if (requested.has_value())
+        return *requested;
+
+    const auto toolFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    const auto beside = toolFolder.getChildFile (bundleBesideTool);
+    if (beside.isDirectory())
+        return beside;
+
+    const auto installed =
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Brammolt.vst3");
+    if (installed.isDirectory())
+        return installed;
+
+    throw RenderError ("no Brammolt.vst3 found at " + beside.getFullPathName() + " or " + installed.getFullPathName() +
+                       "; build the plug-in or name one with --plugin");
+}

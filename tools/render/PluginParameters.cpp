@@ -1,0 +1,205 @@
+#include "PluginParameters.h"
+
+#include "NumberText.h"
+#include "RenderError.h"
+
+#include <algorithm>
+
+const std::vector<PluginParameters::Spec>& PluginParameters::specs()
+{
+    static const std::vector<Spec> table {
+        { "Input Gain", "Input Gain", Kind::continuous, -72.0, 36.0, "dB" },
+        { "DryWet", "Dry/Wet", Kind::continuous, 0.0, 1.0, "" },
+        { "Drive", "Drive", Kind::continuous, 1.0, 8.0, "" },
+        { "Freeze", "Freeze", Kind::toggle, 0.0, 1.0, "" },
+        { "Rate", "Rate", Kind::continuous, 0.0, 10.0, "" },
+        { "DCoffset", "DC Offset", Kind::continuous, 0.0, 0.5, "" },
+        { "Chaos", "Chaos", Kind::continuous, 0.0, 1.0, "" },
+        { "Glitch Prob", "Glitch Prob", Kind::continuous, 0.0, 1.0, "" },
+        { "Reverse Prob", "Reverse Prob", Kind::continuous, 0.0, 1.0, "" },
+        { "ZC Reverse", "ZC Reverse", Kind::toggle, 0.0, 1.0, "" },
+        { "Sync On", "Sync On", Kind::toggle, 0.0, 1.0, "" },
+        { "Subdivision", "Subdivision", Kind::choice, 0.0, 8.0, "" },
+        { "BPM", "BPM", Kind::continuous, 40.0, 240.0, "BPM" },
+        { "Bit Depth", "Bit Depth", Kind::whole, 1.0, 24.0, "" },
+        { "SR Reduction", "SR Reduction", Kind::whole, 1.0, 64.0, "" },
+        { "Single Win", "Single Win", Kind::toggle, 0.0, 1.0, "" },
+        { "Leveler", "Leveler", Kind::continuous, 0.0, 1.0, "" },
+        { "Quant", "Quant", Kind::continuous, 0.0, 1.0, "" },
+        { "Trans", "Trans", Kind::continuous, 0.0, 1.0, "" },
+    };
+    return table;
+}
+
+PluginParameters::PluginParameters (juce::AudioPluginInstance& plugin)
+{
+    const auto& parameters = plugin.getParameters();
+    if (parameters.size() < static_cast<int> (specs().size()))
+        throw RenderError ("the plug-in '" + plugin.getName() + "' has " + juce::String (parameters.size()) +
+                           " parameters, not Brammolt's " + juce::String (specs().size()));
+
+    for (size_t i = 0; i < specs().size(); ++i)
+    {
+        auto* parameter = parameters[static_cast<int> (i)];
+        const auto& spec = specs()[i];
+        if (parameter->getName (100) != spec.name)
+            throw RenderError ("the plug-in '" + plugin.getName() + "' is not Brammolt: parameter " +
+                               juce::String (i + 1) + " is '" + parameter->getName (100) + "', expected '" + spec.name +
+                               "'");
+        bindings.push_back ({ &spec, parameter });
+    }
+}
+
+const PluginParameters::Binding& PluginParameters::find (const juce::String& identifier) const
+{
+    const auto match =
+        std::find_if (bindings.begin(), bindings.end(),
+                      [&] (const Binding& binding) { return identifier.equalsIgnoreCase (binding.spec->identifier); });
+    if (match == bindings.end())
+        throw RenderError ("unknown parameter '" + identifier + "' (see --list-params)");
+    return *match;
+}
+
+float PluginParameters::normalisedFromValue (const Spec& spec, double value)
+{
+    auto clamped = std::clamp (value, spec.start, spec.end);
+    if (spec.kind != Kind::continuous)
+        clamped = std::floor (clamped + 0.5);
+    return static_cast<float> ((clamped - spec.start) / (spec.end - spec.start));
+}
+
+juce::StringArray PluginParameters::stepTexts (const Binding& binding) const
+{
+    juce::StringArray texts;
+    const auto last = std::max (1, binding.parameter->getNumSteps() - 1);
+    for (int step = 0; step <= last; ++step)
+        texts.add (binding.parameter->getText (static_cast<float> (step) / static_cast<float> (last), 100));
+    return texts;
+}
+
+float PluginParameters::normalisedFromText (const Binding& binding, const juce::String& text) const
+{
+    const auto& spec = *binding.spec;
+    const auto rejected = [&] (const juce::String& expectation)
+    { return RenderError ("'" + text + "' is not a value for " + spec.identifier + " (" + expectation + ")"); };
+
+    if (spec.kind == Kind::toggle)
+    {
+        const auto word = text.trim().toLowerCase();
+        if (word == "on" || word == "true" || word == "yes" || word == "1")
+            return 1.0f;
+        if (word == "off" || word == "false" || word == "no" || word == "0")
+            return 0.0f;
+        throw rejected ("On or Off");
+    }
+
+    if (spec.kind == Kind::choice)
+    {
+        const auto texts = stepTexts (binding);
+        const auto index = texts.indexOf (text.trim(), true);
+        if (index >= 0)
+            return static_cast<float> (index) / static_cast<float> (texts.size() - 1);
+        if (const auto number = parseNumber (text); number.has_value() &&
+                                                    juce::exactlyEqual (*number, std::floor (*number)) &&
+                                                    *number >= spec.start && *number <= spec.end)
+            return normalisedFromValue (spec, *number);
+        throw rejected ("one of " + texts.joinIntoString (" "));
+    }
+
+    auto numberText = text.trim();
+    if (juce::String unit (spec.unit); unit.isNotEmpty() && numberText.endsWithIgnoreCase (unit))
+        numberText = numberText.dropLastCharacters (unit.length());
+
+    const auto number = parseNumber (numberText);
+    const auto range = juce::String (spec.start) + " to " + juce::String (spec.end);
+    if (! number.has_value())
+        throw rejected ("a number from " + range);
+    if (spec.kind == Kind::whole && ! juce::exactlyEqual (*number, std::floor (*number)))
+        throw rejected ("a whole number from " + range);
+    if (*number < spec.start || *number > spec.end)
+        throw rejected ("out of range: " + range);
+    return normalisedFromValue (spec, *number);
+}
+
+void PluginParameters::set (const juce::String& identifier, const juce::String& value)
+{
+    const auto& binding = find (identifier);
+    binding.parameter->setValue (normalisedFromText (binding, value));
+}
+
+void PluginParameters::applyPreset (const juce::File& presetFile)
+{
+    const auto path = presetFile.getFullPathName();
+    if (! presetFile.existsAsFile())
+        throw RenderError ("preset " + path + (presetFile.isDirectory() ? " is a folder" : " does not exist"));
+
+    const auto xml = juce::parseXML (presetFile);
+    if (xml == nullptr)
+        throw RenderError ("preset " + path + " is not an XML preset file");
+    if (! xml->getTagName().equalsIgnoreCase ("BrammoltV2"))
+        throw RenderError ("preset " + path + " is not a Brammolt preset (its root element is <" + xml->getTagName() +
+                           ">)");
+
+    for (const auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto identifier = child->getStringAttribute ("id");
+        const auto match =
+            std::find_if (bindings.begin(), bindings.end(),
+                          [&] (const Binding& binding) { return identifier == binding.spec->identifier; });
+        if (match == bindings.end())
+            continue;
+
+        match->parameter->setValue (child->hasAttribute ("value")
+                                        ? normalisedFromValue (*match->spec, child->getDoubleAttribute ("value"))
+                                        : match->parameter->getDefaultValue());
+    }
+}
+
+juce::String PluginParameters::withUnit (const Binding& binding, const juce::String& text) const
+{
+    const auto unit = juce::String (binding.spec->unit);
+    return unit.isEmpty() ? text : text + " " + unit;
+}
+
+juce::String PluginParameters::rangeText (const Binding& binding) const
+{
+    const auto& parameter = *binding.parameter;
+    switch (binding.spec->kind)
+    {
+    case Kind::toggle:
+        return parameter.getText (0.0f, 100) + " / " + parameter.getText (1.0f, 100);
+    case Kind::choice:
+        return stepTexts (binding).joinIntoString (" ");
+    case Kind::continuous:
+    case Kind::whole:
+        break;
+    }
+    return withUnit (binding, parameter.getText (0.0f, 100) + " .. " + parameter.getText (1.0f, 100));
+}
+
+juce::String PluginParameters::listing() const
+{
+    std::vector<juce::StringArray> rows { { "IDENTIFIER", "NAME", "RANGE", "DEFAULT", "CURRENT" } };
+    for (const auto& binding : bindings)
+    {
+        const auto& parameter = *binding.parameter;
+        rows.push_back ({ binding.spec->identifier, parameter.getName (100), rangeText (binding),
+                          withUnit (binding, parameter.getText (parameter.getDefaultValue(), 100)),
+                          withUnit (binding, parameter.getCurrentValueAsText()) });
+    }
+
+    std::vector<int> widths (5, 0);
+    for (const auto& row : rows)
+        for (size_t column = 0; column < widths.size(); ++column)
+            widths[column] = std::max (widths[column], row[static_cast<int> (column)].length());
+
+    juce::String text;
+    for (const auto& row : rows)
+    {
+        juce::String line;
+        for (size_t column = 0; column < widths.size(); ++column)
+            line << row[static_cast<int> (column)].paddedRight (' ', widths[column] + 2);
+        text << line.trimEnd() << "\n";
+    }
+    return text;
+}

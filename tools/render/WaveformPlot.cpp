@@ -1,0 +1,153 @@
+#include "WaveformPlot.h"
+
+#include <cmath>
+
+namespace
+{
+namespace Colours
+{
+const juce::Colour window { 0xff0a0a0a };
+const juce::Colour titleBar { 0xff141414 };
+const juce::Colour display { 0xff090c0c };
+const juce::Colour guide { 0xff121e1e };
+const juce::Colour centreLine { 0xff1a2e2e };
+const juce::Colour border { 0xff1e2e2e };
+const juce::Colour dry { 0xff999999 };
+const juce::Colour accent { 0xff00ffcc };
+const juce::Colour warm { 0xffffaa33 };
+const juce::Colour caption { 0xff555555 };
+const juce::Colour tick { 0xff2e2e2e };
+} // namespace Colours
+
+constexpr int titleHeight = 26;
+constexpr int axisHeight = 20;
+constexpr int margin = 6;
+
+juce::Font monoFont (float height, int style = juce::Font::plain)
+{
+    return juce::Font (juce::FontOptions (juce::Font::getDefaultMonospacedFontName(), height, style));
+}
+
+// Lowest and highest sample over all channels in [first, end); 0 always lies within, so
+// silence draws as a dot on the centre line just as in the plug-in.
+juce::Range<float> columnRange (const juce::AudioBuffer<float>& audio, juce::int64 first, juce::int64 end)
+{
+    const auto stop = static_cast<int> (std::min<juce::int64> (end, audio.getNumSamples()));
+    auto range = juce::Range<float> (0.0f, 0.0f);
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+        for (auto i = static_cast<int> (first); i < stop; ++i)
+            range = range.getUnionWith (audio.getSample (channel, i));
+    return range;
+}
+
+// A tick spacing that puts no more than about a dozen labels on the axis.
+double tickStep (double seconds)
+{
+    for (const auto step : { 0.5, 1.0, 2.0, 5.0, 10.0, 15.0, 30.0, 60.0, 120.0, 300.0 })
+        if (seconds / step <= 12.0)
+            return step;
+    return 600.0;
+}
+} // namespace
+
+WaveformPlot::WaveformPlot (int imageWidth, int imageHeight) : width (imageWidth), height (imageHeight) {}
+
+void WaveformPlot::drawLane (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& label,
+                             juce::Colour labelColour, std::initializer_list<Trace> traces,
+                             juce::int64 totalSamples) const
+{
+    const auto bounds = area.toFloat();
+    const auto mid = bounds.getCentreY();
+    const auto amp = bounds.getHeight() * 0.45f;
+
+    g.setColour (Colours::display);
+    g.fillRoundedRectangle (bounds, 4.0f);
+    g.setColour (Colours::guide);
+    g.fillRect (bounds.getX(), std::floor (mid - amp * 0.5f), bounds.getWidth(), 1.0f);
+    g.fillRect (bounds.getX(), std::floor (mid + amp * 0.5f), bounds.getWidth(), 1.0f);
+    g.setColour (Colours::centreLine);
+    g.fillRect (bounds.getX(), std::floor (mid), bounds.getWidth(), 1.0f);
+
+    const auto columns = area.getWidth();
+    for (const auto& trace : traces)
+    {
+        g.setColour (trace.colour);
+        for (int column = 0; column < columns; ++column)
+        {
+            const auto first = column * totalSamples / columns;
+            const auto end = std::max (first + 1, (column + 1) * totalSamples / columns);
+            const auto range = columnRange (trace.audio, first, end);
+            const auto top = juce::jlimit (bounds.getY(), bounds.getBottom(), mid - amp * range.getEnd());
+            const auto bottom = juce::jlimit (bounds.getY(), bounds.getBottom(), mid - amp * range.getStart());
+            g.fillRect (bounds.getX() + static_cast<float> (column), top, 1.0f, std::max (bottom - top, 1.0f));
+        }
+    }
+
+    g.setColour (Colours::border);
+    g.drawRoundedRectangle (bounds.reduced (0.5f), 4.0f, 1.0f);
+    g.setColour (labelColour);
+    g.setFont (monoFont (10.0f, juce::Font::bold));
+    g.drawText (label, area.reduced (6, 3), juce::Justification::topLeft, false);
+}
+
+void WaveformPlot::drawTimeAxis (juce::Graphics& g, juce::Rectangle<int> area, double seconds) const
+{
+    const auto step = tickStep (seconds);
+    g.setFont (monoFont (9.0f));
+    for (auto time = 0.0; time <= seconds + 1.0e-9; time += step)
+    {
+        const auto x = area.getX() + static_cast<int> (std::round (time / seconds * (area.getWidth() - 1)));
+        g.setColour (Colours::tick);
+        g.fillRect (x, area.getY(), 1, 4);
+        g.setColour (Colours::caption);
+        const auto text = juce::String (time, step < 1.0 ? 1 : 0) + "s";
+        const auto labelX = juce::jlimit (area.getX(), area.getRight() - 60, x - 30);
+        const auto justification = labelX == area.getX()            ? juce::Justification::topLeft
+                                   : labelX == area.getRight() - 60 ? juce::Justification::topRight
+                                                                    : juce::Justification::centredTop;
+        g.drawText (text, labelX, area.getY() + 4, 60, area.getHeight() - 4, justification, false);
+    }
+}
+
+juce::Image WaveformPlot::draw (const AudioClip& input, const AudioClip& output, const juce::String& caption,
+                                const std::vector<double>& freezeTimes) const
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+
+    g.fillAll (Colours::window);
+    g.setColour (Colours::titleBar);
+    g.fillRect (0, 0, width, titleHeight);
+    g.setColour (Colours::accent);
+    g.setFont (monoFont (13.0f, juce::Font::bold));
+    g.drawText ("BRAMMOLT", 10, 0, 120, titleHeight, juce::Justification::centredLeft, true);
+    g.setColour (Colours::caption);
+    g.setFont (monoFont (10.0f));
+    g.drawText (caption, 130, 0, width - 140, titleHeight, juce::Justification::centredRight, true);
+
+    auto lanes = juce::Rectangle<int> (0, titleHeight, width, height - titleHeight - axisHeight).reduced (margin);
+    const auto laneHeight = (lanes.getHeight() - margin) / 2;
+    const auto inputLane = lanes.removeFromTop (laneHeight);
+    const auto outputLane = lanes.withTrimmedTop (margin).withHeight (laneHeight);
+    const auto totalSamples = static_cast<juce::int64> (output.samples.getNumSamples());
+
+    drawLane (g, inputLane, "INPUT", Colours::dry, { { input.samples, Colours::dry.withAlpha (0.8f) } }, totalSamples);
+    drawLane (
+        g, outputLane, "OUTPUT", Colours::accent,
+        { { input.samples, Colours::dry.withAlpha (0.16f) }, { output.samples, Colours::accent.withAlpha (0.88f) } },
+        totalSamples);
+
+    const auto seconds = output.lengthInSeconds();
+    g.setFont (monoFont (9.0f));
+    for (const auto time : freezeTimes)
+    {
+        const auto x = inputLane.getX() + static_cast<int> (std::round (time / seconds * (inputLane.getWidth() - 1)));
+        g.setColour (Colours::warm.withAlpha (0.7f));
+        g.fillRect (x, inputLane.getY(), 1, outputLane.getBottom() - inputLane.getY());
+        g.setColour (Colours::warm);
+        g.drawText ("FREEZE", x + 3, outputLane.getY() + 3, 60, 12, juce::Justification::topLeft, false);
+    }
+
+    drawTimeAxis (g, { inputLane.getX(), height - axisHeight, inputLane.getWidth(), axisHeight }, seconds);
+    return image;
+}

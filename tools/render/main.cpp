@@ -1,0 +1,31 @@
+#include "CommandLine.h"
+#include "RenderCommand.h"
+#include "RenderError.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+int main (int argc, char* argv[])
+{
+    // The VST3 host side needs a message thread; this one is it.
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
+
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    try
+    {
+        return runRenderTool (parseCommandLine (arguments));
+    }
+    catch (const RenderError& error)
+    {
+        std::cerr << "brammolt-render: " << error.what() << std::endl;
+    }
+    catch (const std::bad_alloc&)
+    {
+        std::cerr << "brammolt-render: not enough memory for this render" << std::endl;
+    }
+    return 2;
+}
