@@ -46,13 +46,11 @@ public:
             slow = (1.0f - settings.slow) * a + settings.slow * slow;
 
             // fast / slow > threshold, without the division: slow is known to be positive here.
-            if (slow > 1.0e-6f && fast > settings.threshold * slow && wait <= 0)
-            {
-                retrigger[i] = true;
-                wait = settings.holdoffLength;
-            }
-            if (wait > 0)
-                --wait;
+            // Worked out without branches: near the threshold they would be mispredicted.
+            const auto fires = (slow > 1.0e-6f) & (fast > settings.threshold * slow) & (wait <= 0);
+            retrigger[i] = retrigger[i] | fires;
+            wait = fires ? settings.holdoffLength : wait;
+            wait -= static_cast<int> (wait > 0);
         }
         envelopes[channel] = { fast, slow };
         holdoff[channel] = wait;
