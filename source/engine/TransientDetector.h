@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cmath>
 
 // Per-channel onset detector: fires when a 1 ms envelope rises above a multiple of a
@@ -32,30 +33,46 @@ public:
 
     void reset() noexcept { *this = {}; }
 
-    // Feeds a run of one channel's samples (after the input gain) and marks in retrigger
-    // the samples on which it fires; other entries are left as they are.
-    void process (int channel, const float* samples, int numSamples, const Settings& settings, bool* retrigger) noexcept
+    // Feeds a run of samples of the first numChannels (1 or 2) channels, after the input
+    // gain, and marks in retrigger[c] the samples on which channel c fires; other entries
+    // are left as they are. Both channels go through one loop so that their envelope
+    // recurrences, each waiting on its previous value, overlap.
+    void process (const float* const* samples, int numChannels, int numSamples, const Settings& settings, bool* const* retrigger) noexcept
     {
-        // The envelopes and the hold-off stay in registers for the run.
-        auto [fast, slow] = envelopes[channel];
-        auto wait = holdoff[channel];
-        for (int i = 0; i < numSamples; ++i)
+        auto state = envelopes;
+        auto waits = holdoff;
+        if (numChannels >= 2)
         {
-            const auto a = std::abs (samples[i]);
-            fast = (1.0f - settings.fast) * a + settings.fast * fast;
-            slow = (1.0f - settings.slow) * a + settings.slow * slow;
-
-            // fast / slow > threshold, without the division: slow is known to be positive here.
-            // Worked out without branches: near the threshold they would be mispredicted.
-            const auto fires = (slow > 1.0e-6f) & (fast > settings.threshold * slow) & (wait <= 0);
-            retrigger[i] = retrigger[i] | fires;
-            wait = fires ? settings.holdoffLength : wait;
-            wait -= static_cast<int> (wait > 0);
+            for (int i = 0; i < numSamples; ++i)
+            {
+                step (samples[0][i], settings, state[0], waits[0], retrigger[0][i]);
+                step (samples[1][i], settings, state[1], waits[1], retrigger[1][i]);
+            }
         }
-        envelopes[channel] = { fast, slow };
-        holdoff[channel] = wait;
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+                step (samples[0][i], settings, state[0], waits[0], retrigger[0][i]);
+        }
+        envelopes = state;
+        holdoff = waits;
     }
 
-    Envelope envelopes[2];
-    int holdoff[2] {};
+    std::array<Envelope, 2> envelopes {};
+    std::array<int, 2> holdoff {};
+
+private:
+    static void step (float x, const Settings& settings, Envelope& envelope, int& wait, bool& retrigger) noexcept
+    {
+        const auto a = std::abs (x);
+        envelope.fast = (1.0f - settings.fast) * a + settings.fast * envelope.fast;
+        envelope.slow = (1.0f - settings.slow) * a + settings.slow * envelope.slow;
+
+        // fast / slow > threshold, without the division: slow is known to be positive here.
+        // Worked out without branches: near the threshold they would be mispredicted.
+        const auto fires = (envelope.slow > 1.0e-6f) & (envelope.fast > settings.threshold * envelope.slow) & (wait <= 0);
+        retrigger = retrigger | fires;
+        wait = fires ? settings.holdoffLength : wait;
+        wait -= static_cast<int> (wait > 0);
+    }
 };

@@ -268,9 +268,12 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
                     --quantWindowCounter;
             }
 
-            if (detectorOn)
-                for (int c = 0; c < numChopped; ++c)
-                    detector.process (c, data[c] + start, length, detectorSettings, retrigger[c]);
+            if (detectorOn && numChopped > 0)
+            {
+                const float* run[] = { data[0] + start, data[numChopped - 1] + start };
+                bool* marks[] = { retrigger[0], retrigger[1] };
+                detector.process (run, numChopped, length, detectorSettings, marks);
+            }
         }
 
         for (int c = 0; c < numChopped; ++c)
