@@ -163,7 +163,7 @@ inline void ChopperChannel::advancePlayback() noexcept
 float ChopperChannel::process (float x) noexcept
 {
     auto gain = levelerGain;
-    const auto y = processSample (x, ToneStages::BitQuantiser (bitDepth), gain);
+    const auto y = ToneStages::BitQuantiser (bitDepth) (processSample (x, gain));
     levelerGain = gain;
     publishDisplay();
     return y;
@@ -171,23 +171,25 @@ float ChopperChannel::process (float x) noexcept
 
 void ChopperChannel::process (float* samples, int numSamples, const bool* retrigger, const bool* gateOpen) noexcept
 {
-    const ToneStages::BitQuantiser quantise (bitDepth);
-
     // Only the leveler touches its gain, so it is carried in a register through the block
     // instead of being stored and reloaded every sample.
     auto gain = levelerGain;
     for (int i = 0; i < numSamples;)
     {
-        i = processSteadyRun (samples, i, numSamples, retrigger, gateOpen, quantise, gain);
+        i = processSteadyRun (samples, i, numSamples, retrigger, gateOpen, gain);
         if (i == numSamples)
             break;
 
         retriggerPending = retriggerPending || retrigger[i];
         quantGateOpen = gateOpen[i];
-        samples[i] = processSample (samples[i], quantise, gain);
+        samples[i] = processSample (samples[i], gain);
         ++i;
     }
     levelerGain = gain;
+
+    // The quantiser keeps no state, so it runs over the whole run afterwards, vectorised,
+    // instead of lengthening every sample's chain of dependent steps.
+    ToneStages::BitQuantiser (bitDepth).apply (samples, numSamples);
 
     // The record's fields only change towards the values the last sample leaves, so
     // publishing those once is what a reader at the end of the run would see either way.
@@ -199,13 +201,12 @@ void ChopperChannel::process (float* samples, int numSamples, const bool* retrig
 // or random draw is due. The state lives in locals meanwhile. It stops, before touching
 // anything, at the first sample that needs more, and returns its index.
 int ChopperChannel::processSteadyRun (float* samples, int start, int end, const bool* retrigger, const bool* gateOpen,
-                                      const ToneStages::BitQuantiser& quantiser, float& levelerGainOfBlock) noexcept
+                                      float& levelerGainOfBlock) noexcept
 {
     if (retriggerPending)
         return start;
 
-    // Copies, so that the stores into the windows and the output cannot be taken to alias them.
-    const auto quantise = quantiser;
+    // A copy, so that the stores into the windows and the output cannot be taken to alias it.
     auto gain = levelerGainOfBlock;
 
     auto held = heldSample;
@@ -321,7 +322,7 @@ int ChopperChannel::processSteadyRun (float* samples, int start, int end, const 
 
         position = nextPlayPosition;
         sinceSwitch = nextSinceSwitch;
-        samples[i] = quantise (y);
+        samples[i] = y;
     }
 
     levelerGainOfBlock = gain;
@@ -346,7 +347,7 @@ int ChopperChannel::processSteadyRun (float* samples, int start, int end, const 
     return i;
 }
 
-inline float ChopperChannel::processSample (float x, const ToneStages::BitQuantiser& quantise, float& gain) noexcept
+inline float ChopperChannel::processSample (float x, float& gain) noexcept
 {
     const auto h = ToneStages::sampleAndHold (x, srFactor, holdCounter, heldSample);
     const auto biased = h + dcOffset;
@@ -371,9 +372,9 @@ inline float ChopperChannel::processSample (float x, const ToneStages::BitQuanti
     if (writeLength < capacity)
     {
         const auto fadeStart = capacity - endFadeLength;
-        const auto gain = writeLength < fadeStart ? 1.0f
+        const auto fade = writeLength < fadeStart ? 1.0f
                                                   : 1.0f - static_cast<float> (writeLength - fadeStart) / static_cast<float> (endFadeLength);
-        writableWindow (writeWindow)[writeLength] = gain * h;
+        writableWindow (writeWindow)[writeLength] = fade * h;
         ++writeLength;
     }
 
@@ -417,7 +418,7 @@ inline float ChopperChannel::processSample (float x, const ToneStages::BitQuanti
 
     advancePlayback();
 
-    return quantise (y);
+    return y;
 }
 
 void ChopperChannel::closeSegment() noexcept

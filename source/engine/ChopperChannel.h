@@ -146,9 +146,10 @@ public:
 
 private:
     void advancePlayback() noexcept;
-    float processSample (float x, const ToneStages::BitQuantiser& quantise, float& gain) noexcept;
+    // Steps 1 to 13 of a sample; the bit-depth quantiser, the last step, is left to the caller.
+    float processSample (float x, float& gain) noexcept;
     int processSteadyRun (float* samples, int start, int end, const bool* retrigger, const bool* gateOpen,
-                          const ToneStages::BitQuantiser& quantise, float& gain) noexcept;
+                          float& gain) noexcept;
     void closeSegment() noexcept;
     void publishDisplay() noexcept;
     float* writableWindow (int window) noexcept { return windows.data() + static_cast<size_t> (window) * static_cast<size_t> (capacity); }

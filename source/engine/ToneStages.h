@@ -45,6 +45,21 @@ struct BitQuantiser
 
     float operator() (float y) const noexcept { return active ? roundHalfAway (steps * y) * inverseSteps : y; }
 
+    // The same over a run of samples, without branches so that the loop vectorises.
+    void apply (float* samples, int numSamples) const noexcept
+    {
+        if (! active)
+            return;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto v = steps * samples[i];
+            const auto inRange = std::fabs (v) < 8388608.0f;
+            const auto safe = FastMath::select (inRange, v, 0.0f); // keeps the conversion to int defined
+            const auto rounded = static_cast<float> (static_cast<int> (safe + std::copysign (0.49999997f, safe)));
+            samples[i] = FastMath::select (inRange, rounded, v) * inverseSteps;
+        }
+    }
+
     bool active;
     float steps;
     float inverseSteps;
