@@ -163,7 +163,7 @@ inline void ChopperChannel::advancePlayback() noexcept
 float ChopperChannel::process (float x) noexcept
 {
     auto gain = levelerGain;
-    const auto y = processSample (x, ToneStages::BitQuantiser (bitDepth), gain);
+    const auto y = ToneStages::BitQuantiser (bitDepth) (processSample (x, gain));
     levelerGain = gain;
     publishDisplay();
     return y;
@@ -171,24 +171,183 @@ float ChopperChannel::process (float x) noexcept
 
 void ChopperChannel::process (float* samples, int numSamples, const bool* retrigger, const bool* gateOpen) noexcept
 {
-    const ToneStages::BitQuantiser quantise (bitDepth);
-
-    // Only the leveler touches its gain, so it is carried in a register through the run
+    // Only the leveler touches its gain, so it is carried in a register through the block
     // instead of being stored and reloaded every sample.
     auto gain = levelerGain;
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < numSamples;)
     {
+        i = processSteadyRun (samples, i, numSamples, retrigger, gateOpen, gain);
+        if (i == numSamples)
+            break;
+
         retriggerPending = retriggerPending || retrigger[i];
         quantGateOpen = gateOpen[i];
-        samples[i] = processSample (samples[i], quantise, gain);
+        samples[i] = processSample (samples[i], gain);
+        ++i;
     }
     levelerGain = gain;
+
+    // The quantiser keeps no state, so it runs over the whole run afterwards, vectorised,
+    // instead of lengthening every sample's chain of dependent steps.
+    ToneStages::BitQuantiser (bitDepth).apply (samples, numSamples);
+
     // The record's fields only change towards the values the last sample leaves, so
     // publishing those once is what a reader at the end of the run would see either way.
     publishDisplay();
 }
 
-inline float ChopperChannel::processSample (float x, const ToneStages::BitQuantiser& quantise, float& gain) noexcept
+// The same steps as processSample for the samples in which nothing happens but recording
+// and reading: no segment closes, no segment ends, no crossfade completes, no retrigger
+// or random draw is due. The state lives in locals meanwhile. It stops, before touching
+// anything, at the first sample that needs more, and returns its index.
+int ChopperChannel::processSteadyRun (float* samples, int start, int end, const bool* retrigger, const bool* gateOpen,
+                                      float& levelerGainOfBlock) noexcept
+{
+    if (retriggerPending)
+        return start;
+
+    // A copy, so that the stores into the windows and the output cannot be taken to alias it.
+    auto gain = levelerGainOfBlock;
+
+    auto held = heldSample;
+    auto hold = holdCounter;
+    auto lastInput = previousInput;
+    auto lastBiased = previousBiased;
+    auto quietRun = silentCount;
+    auto silent = isSilent;
+    auto written = writeLength;
+    auto position = playPosition;
+    auto incomingPosition = nextPosition;
+    auto fadePosition = crossfadePosition;
+    auto sinceSwitch = samplesSinceSwitch;
+    auto fadeIn = fadeInCount;
+    auto played = false;
+
+    const auto fading = crossfadeRunning();
+    const auto playLength = static_cast<float> (std::max (1, windowLength[static_cast<size_t> (playWindow)]));
+    const auto target = ToneStages::levelerTarget (levelerAmount, windowRms[static_cast<size_t> (playWindow)]);
+    const auto glitchesPossible = glitchProb > 0.0f;
+    const auto gateIgnored = quantAmount < 0.01f;
+    const auto fadeStart = capacity - endFadeLength;
+    auto* const record = writableWindow (writeWindow);
+    const auto* const playing = windowData (playWindow);
+    const auto playingLength = segmentLength (playWindow);
+    const auto* const incoming = fading ? windowData (nextWindow) : playing;
+    const auto incomingLength = fading ? segmentLength (nextWindow) : playingLength;
+
+    auto i = start;
+    for (; i < end; ++i)
+    {
+        const auto x = samples[i];
+        if (retrigger[i])
+            break;
+
+        auto nextHold = hold + 1;
+        auto nextHeld = held;
+        if (nextHold >= srFactor)
+        {
+            nextHeld = x;
+            nextHold = 0;
+        }
+        const auto biased = nextHeld + dcOffset;
+        if (lastBiased < 0.0f && biased > 0.0f && recordEnabled)
+            break;
+
+        const auto quiet = std::abs (x) < silenceLevel && std::abs (lastInput) < silenceLevel;
+        const auto nextQuietRun = quiet ? std::min (quietRun + 1, silenceLength + 1) : 0;
+        const auto nextSilent = nextQuietRun > silenceLength;
+
+        auto nextPlayPosition = position;
+        const auto nextSinceSwitch = sinceSwitch < std::numeric_limits<int>::max() ? sinceSwitch + 1 : sinceSwitch;
+        if (! nextSilent)
+        {
+            if (fading)
+            {
+                if (fadePosition + 1 >= crossfadeLength)
+                    break;
+            }
+            else
+            {
+                nextPlayPosition = playReverse ? position - rate : position + rate;
+                if (playReverse ? nextPlayPosition < 0.0f : nextPlayPosition >= playLength)
+                    break;
+            }
+            if (glitchesPossible && nextSinceSwitch >= minGlitchGap && (gateIgnored || gateOpen[i]))
+                break;
+        }
+
+        hold = nextHold;
+        held = nextHeld;
+        quietRun = nextQuietRun;
+        silent = nextSilent;
+        lastInput = x;
+        if (written < capacity)
+        {
+            const auto fade = written < fadeStart ? 1.0f
+                                                  : 1.0f - static_cast<float> (written - fadeStart) / static_cast<float> (endFadeLength);
+            record[written] = fade * held;
+            ++written;
+        }
+        lastBiased = biased;
+
+        if (silent)
+        {
+            samples[i] = 0.0f;
+            continue;
+        }
+
+        float y;
+        if (fading)
+        {
+            const auto& gains = crossfadeGains.at (crossfadeLength, fadePosition);
+            y = readSegment (playing, playingLength, position) * gains.outgoing
+              + readSegment (incoming, incomingLength, incomingPosition) * gains.incoming;
+            ++fadePosition;
+            incomingPosition += nextReverse ? -rate : rate;
+        }
+        else
+        {
+            y = readSegment (playing, playingLength, position);
+        }
+
+        if (fadeIn < fadeInLength)
+        {
+            y = y * static_cast<float> (fadeIn) / static_cast<float> (fadeInLength);
+            ++fadeIn;
+        }
+
+        gain = gain + (target - gain) * ToneStages::levelerGlide;
+        y *= gain;
+        played = true;
+
+        position = nextPlayPosition;
+        sinceSwitch = nextSinceSwitch;
+        samples[i] = y;
+    }
+
+    levelerGainOfBlock = gain;
+    if (i > start)
+    {
+        heldSample = held;
+        holdCounter = hold;
+        previousInput = lastInput;
+        previousBiased = lastBiased;
+        silentCount = quietRun;
+        isSilent = silent;
+        writeLength = written;
+        playPosition = position;
+        nextPosition = incomingPosition;
+        crossfadePosition = fadePosition;
+        samplesSinceSwitch = sinceSwitch;
+        fadeInCount = fadeIn;
+        quantGateOpen = gateOpen[i - 1];
+        if (played)
+            levelerTarget = target;
+    }
+    return i;
+}
+
+inline float ChopperChannel::processSample (float x, float& gain) noexcept
 {
     const auto h = ToneStages::sampleAndHold (x, srFactor, holdCounter, heldSample);
     const auto biased = h + dcOffset;
@@ -213,9 +372,9 @@ inline float ChopperChannel::processSample (float x, const ToneStages::BitQuanti
     if (writeLength < capacity)
     {
         const auto fadeStart = capacity - endFadeLength;
-        const auto gain = writeLength < fadeStart ? 1.0f
+        const auto fade = writeLength < fadeStart ? 1.0f
                                                   : 1.0f - static_cast<float> (writeLength - fadeStart) / static_cast<float> (endFadeLength);
-        writableWindow (writeWindow)[writeLength] = gain * h;
+        writableWindow (writeWindow)[writeLength] = fade * h;
         ++writeLength;
     }
 
@@ -259,7 +418,7 @@ inline float ChopperChannel::processSample (float x, const ToneStages::BitQuanti
 
     advancePlayback();
 
-    return quantise (y);
+    return y;
 }
 
 void ChopperChannel::closeSegment() noexcept
@@ -313,7 +472,7 @@ void ChopperChannel::switchSegment (bool resetFadeIn, SwitchKind kind) noexcept
 
 void ChopperChannel::analyseWindow (int window) noexcept
 {
-    const auto length = std::min (capacity, std::max (1, windowLength[static_cast<size_t> (window)]));
+    const auto length = segmentLength (window);
     const auto* s = windowData (window);
 
     auto& thumbnail = display.thumbnails[static_cast<size_t> (window)];

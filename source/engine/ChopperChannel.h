@@ -52,7 +52,18 @@ public:
     // The segment in a window at a fractional position, wrapping positions outside it.
     float readWindow (int window, float position) const noexcept
     {
-        const auto length = std::min (capacity, std::max (1, windowLength[static_cast<size_t> (window)]));
+        return readSegment (windowData (window), segmentLength (window), position);
+    }
+
+    // A window's length as reading and analysis see it: at least 1, at most the capacity.
+    int segmentLength (int window) const noexcept
+    {
+        return std::min (capacity, std::max (1, windowLength[static_cast<size_t> (window)]));
+    }
+
+    // Linear interpolation in a segment s of the given length; positions outside it wrap.
+    static float readSegment (const float* s, int length, float position) noexcept
+    {
         const auto end = static_cast<float> (length);
 
         // fmodf is exact, so within one length of the segment its remainder is the
@@ -78,7 +89,6 @@ public:
         const auto c = std::min (static_cast<float> (length - 1), a);
         const auto i = static_cast<int> (c);
         const auto j = std::min (i + 1, length - 1);
-        const auto* s = windowData (window);
         return s[i] + (s[j] - s[i]) * (c - static_cast<float> (i));
     }
 
@@ -136,7 +146,10 @@ public:
 
 private:
     void advancePlayback() noexcept;
-    float processSample (float x, const ToneStages::BitQuantiser& quantise, float& gain) noexcept;
+    // Steps 1 to 13 of a sample; the bit-depth quantiser, the last step, is left to the caller.
+    float processSample (float x, float& gain) noexcept;
+    int processSteadyRun (float* samples, int start, int end, const bool* retrigger, const bool* gateOpen,
+                          float& gain) noexcept;
     void closeSegment() noexcept;
     void publishDisplay() noexcept;
     float* writableWindow (int window) noexcept { return windows.data() + static_cast<size_t> (window) * static_cast<size_t> (capacity); }

@@ -8,8 +8,18 @@
 class RandomSource
 {
 public:
-    // Default seed 5489, then one 32-bit value from the non-deterministic source.
-    RandomSource() { generator.seed (std::random_device {}()); }
+    // Default seed 5489, then one 32-bit value from the non-deterministic source (kept at
+    // the default seed should the system have none).
+    RandomSource()
+    {
+        try
+        {
+            generator.seed (std::random_device {}());
+        }
+        catch (...)
+        {
+        }
+    }
 
     void seed (std::uint32_t value) noexcept { generator.seed (value); }
 

@@ -21,15 +21,14 @@ inline float sampleAndHold (float x, int factor, int& holdCounter, float& heldSa
 }
 
 // roundf (halves away from zero) without the library call, which baseline x86-64 cannot
-// inline. Adding 0.5 away from zero is exact below 2^23 except for the float just under
-// 0.5, which it would carry to 1; that one is taken care of on the side.
+// inline. Below 2^23, adding the float just under one half away from zero and truncating
+// gives exactly roundf's result: a half still carries over (the sum rounds up to the next
+// whole number), anything less does not.
 inline float roundHalfAway (float v) noexcept
 {
-    const auto magnitude = std::fabs (v);
-    if (! (magnitude < 8388608.0f)) // 2^23 and beyond: already a whole number
+    if (! (std::fabs (v) < 8388608.0f)) // 2^23 and beyond: already a whole number
         return v;
-    const auto rounded = static_cast<float> (static_cast<int> (v + std::copysign (0.5f, v)));
-    return FastMath::select (magnitude == 0.49999997f, 0.0f, rounded);
+    return static_cast<float> (static_cast<int> (v + std::copysign (0.49999997f, v)));
 }
 
 // "Bit Depth": rounds to a grid of 2^bits - 1 steps above zero, round (q x y) / q, with the
@@ -45,6 +44,21 @@ struct BitQuantiser
     }
 
     float operator() (float y) const noexcept { return active ? roundHalfAway (steps * y) * inverseSteps : y; }
+
+    // The same over a run of samples, without branches so that the loop vectorises.
+    void apply (float* samples, int numSamples) const noexcept
+    {
+        if (! active)
+            return;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto v = steps * samples[i];
+            const auto inRange = std::fabs (v) < 8388608.0f;
+            const auto safe = FastMath::select (inRange, v, 0.0f); // keeps the conversion to int defined
+            const auto rounded = static_cast<float> (static_cast<int> (safe + std::copysign (0.49999997f, safe)));
+            samples[i] = FastMath::select (inRange, rounded, v) * inverseSteps;
+        }
+    }
 
     bool active;
     float steps;

@@ -212,11 +212,14 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
         dryWetMixer.dry.copyFrom (c, 0, buffer, c, 0, numSamples);
 
     inputGain.setGainLinear (getInputGainTarget());
-    juce::dsp::AudioBlock<float> block (buffer);
-    for (int start = 0; start < numSamples; start += gainRunLength)
+    if (inputGain.isSmoothing() || ! juce::exactlyEqual (inputGain.getGainLinear(), 1.0f)) // unity leaves the block as it is
     {
-        auto run = block.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (juce::jmin (gainRunLength, numSamples - start)));
-        inputGain.process (juce::dsp::ProcessContextReplacing<float> (run));
+        juce::dsp::AudioBlock<float> block (buffer);
+        for (int start = 0; start < numSamples; start += gainRunLength)
+        {
+            auto run = block.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (juce::jmin (gainRunLength, numSamples - start)));
+            inputGain.process (juce::dsp::ProcessContextReplacing<float> (run));
+        }
     }
 
     if (numChannels > 0)
@@ -268,11 +271,13 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
                 gateOpen[i] = gateAlwaysOpen || quantWindowCounter > 0;
                 if (quantWindowCounter > 0)
                     --quantWindowCounter;
+            }
 
-                if (detectorOn)
-                    for (int c = 0; c < numChopped; ++c)
-                        if (detector.process (c, data[c][start + i], detectorSettings))
-                            retrigger[c][i] = true;
+            if (detectorOn && numChopped > 0)
+            {
+                const float* run[] = { data[0] + start, data[numChopped - 1] + start };
+                bool* marks[] = { retrigger[0], retrigger[1] };
+                detector.process (run, numChopped, length, detectorSettings, marks);
             }
         }
 

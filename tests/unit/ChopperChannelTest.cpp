@@ -485,3 +485,103 @@ TEST (RandomSource, DrawsFromTheStandardMersenneTwister)
     RandomSource a, b;
     EXPECT_NE (std::make_tuple (a.uniform(), a.uniform()), std::make_tuple (b.uniform(), b.uniform()));
 }
+
+TEST (ChopperChannel, BlockProcessingEqualsSampleBySample)
+{
+    // The block path takes a shortcut through uneventful samples; whatever the settings it
+    // must produce exactly what the one-sample path produces, and leave the same state.
+    struct Case
+    {
+        const char* what;
+        void (*configure) (ChopperChannel&);
+    };
+    const Case cases[] = {
+        { "defaults", [] (ChopperChannel&) {} },
+        { "everything", [] (ChopperChannel& c) {
+              c.rate = 1.5f;
+              c.chaos = 0.5f;
+              c.glitchProb = 1.0f;
+              c.reverseProb = 0.5f;
+              c.bitDepth = 8;
+              c.srFactor = 4;
+              c.levelerAmount = 1.0f;
+              c.quantAmount = 0.5f;
+          } },
+        { "slow and reversed", [] (ChopperChannel& c) {
+              c.rate = 0.37f;
+              c.reverseProb = 1.0f;
+              c.dcOffset = 0.2f;
+          } },
+        { "fast ping-pong", [] (ChopperChannel& c) {
+              c.rate = 9.5f;
+              c.zcReverse = true;
+              c.bitDepth = 1;
+          } },
+        { "frozen single window", [] (ChopperChannel& c) {
+              c.recordEnabled = false;
+              c.numWindows = 1;
+              c.glitchProb = 0.3f;
+              c.srFactor = 64;
+          } },
+        { "still", [] (ChopperChannel& c) {
+              c.rate = 0.0f;
+              c.levelerAmount = 0.4f;
+              c.glitchProb = 1.0f;
+          } },
+    };
+
+    // Music-like input with silent gaps longer than 2000 samples and loud bursts.
+    std::vector<float> input (200000);
+    std::mt19937 random (9);
+    std::uniform_real_distribution<float> noise (-0.05f, 0.05f);
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        const auto gap = (i / 20000) % 3 == 2 && i % 20000 < 6000;
+        input[i] = gap ? 0.0f : static_cast<float> (0.6 * std::sin (i * 0.013) + 0.3 * std::sin (i * 0.0411)) + noise (random);
+    }
+
+    for (const auto& [what, configure] : cases)
+    {
+        Channel single, block;
+        for (auto* channel : { &single, &block })
+        {
+            configure (*channel);
+            channel->seed (4);
+        }
+
+        std::vector<float> expected, actual;
+        std::uniform_int_distribution<int> runLength (1, 300);
+        for (size_t start = 0; start < input.size();)
+        {
+            const auto length = std::min (static_cast<size_t> (runLength (random)), input.size() - start);
+            bool retrigger[300], gate[300];
+            for (size_t i = 0; i < length; ++i)
+            {
+                retrigger[i] = (start + i) % 7001 == 0 || (start + i) % 5003 == 100;
+                gate[i] = (start + i) % 3000 < 400;
+            }
+            std::vector<float> run (input.begin() + static_cast<std::ptrdiff_t> (start), input.begin() + static_cast<std::ptrdiff_t> (start + length));
+            block.process (run.data(), static_cast<int> (length), retrigger, gate);
+            actual.insert (actual.end(), run.begin(), run.end());
+
+            for (size_t i = 0; i < length; ++i)
+            {
+                single.retriggerPending = single.retriggerPending || retrigger[i];
+                single.quantGateOpen = gate[i];
+                expected.push_back (single.process (input[start + i]));
+            }
+            start += length;
+        }
+
+        ASSERT_EQ (actual.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ (actual[i], expected[i]) << what << " at " << i;
+        EXPECT_EQ (block.windows, single.windows) << what;
+        EXPECT_EQ (std::make_tuple (block.playPosition, block.playWindow, block.writeWindow, block.writeLength, block.samplesSinceSwitch,
+                                    block.fadeInCount, block.levelerGain, block.levelerTarget, block.isSilent, block.silentCount),
+                   std::make_tuple (single.playPosition, single.playWindow, single.writeWindow, single.writeLength, single.samplesSinceSwitch,
+                                    single.fadeInCount, single.levelerGain, single.levelerTarget, single.isSilent, single.silentCount))
+            << what;
+        EXPECT_EQ (block.rng.uniform(), single.rng.uniform()) << what;
+    }
+}

@@ -299,8 +299,9 @@ TEST (Pipeline, TransientsRetriggerAtMostEveryEightyMilliseconds)
         return sineAt (i, 1000.0, loud ? 0.9 : 0.01);
     };
 
-    for (const auto trans : { 0.0f, 0.5f })
+    for (const auto detecting : { false, true })
     {
+        const auto trans = detecting ? 0.5f : 0.0f;
         Engine engine;
         engine.set (ParameterIds::trans, trans);
         engine.set (ParameterIds::rate, 0.0f);
@@ -312,7 +313,7 @@ TEST (Pipeline, TransientsRetriggerAtMostEveryEightyMilliseconds)
             if (i > 40000 && glitchedNow (engine.processor.channels[0])) // once the quiet start has settled
                 retriggers.push_back (i);
         }
-        if (trans == 0.0f)
+        if (! detecting)
         {
             EXPECT_TRUE (retriggers.empty());
             EXPECT_EQ (engine.processor.detector.envelopes[0].slow, 0.0f); // the detector never ran
@@ -418,7 +419,7 @@ TEST (Pipeline, BlockLongerThanPreparedIsProcessedInPreparedSlices)
             midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.9f), 700);
         const auto output = whole.process (1000, loudNoise, 2, &midi);
 
-        for (const auto [offset, length] : { std::pair { 0, 256 }, { 256, 256 }, { 512, 256 }, { 768, 232 } })
+        for (const auto& [offset, length] : { std::pair { 0, 256 }, { 256, 256 }, { 512, 256 }, { 768, 232 } })
         {
             juce::MidiBuffer part;
             if (round == 3 && offset == 512)

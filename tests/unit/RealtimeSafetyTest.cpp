@@ -97,7 +97,7 @@ TEST (RealtimeSafety, ManyChannelsAndOversizedBlocksStayInBounds)
     processor.prepareToPlay (48000.0, 64);
     juce::MidiBuffer midi;
     int phase = 0;
-    for (const auto [numChannels, blockSize] : { std::pair { 6, 64 }, { 8, 1000 }, { 3, 8192 }, { 2, 4097 } })
+    for (const auto& [numChannels, blockSize] : { std::pair { 6, 64 }, { 8, 1000 }, { 3, 8192 }, { 2, 4097 } })
     {
         juce::AudioBuffer<float> buffer (numChannels, blockSize);
         fill (buffer, phase);

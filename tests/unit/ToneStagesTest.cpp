@@ -90,6 +90,15 @@ TEST (ToneStages, QuantiserRoundsToTheBitGrid)
         ASSERT_EQ (quantise.steps, q);
         for (const auto y : inputs)
             ASSERT_NEAR (quantise (y), std::round (q * y) / q, 1.0e-6f * std::max (1.0f, std::fabs (y))) << bits << " " << y;
+
+        // The run version gives exactly what the one-sample version gives.
+        auto run = inputs;
+        run.insert (run.end(), { 1.0e9f, -3.0e38f, 0.49999997f / q, -0.5f / q });
+        auto expected = run;
+        for (auto& y : expected)
+            y = quantise (y);
+        quantise.apply (run.data(), static_cast<int> (run.size()));
+        ASSERT_EQ (run, expected) << bits;
     }
 }
 
