@@ -1,10 +1,14 @@
 #include "plugin/BrammoltProcessor.h"
 
+#include <cmath>
+#include <limits>
+
 BrammoltProcessor::BrammoltProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, &undoManager, "BrammoltV2", createParameterLayout())
+      apvts (*this, &undoManager, "BrammoltV2", createParameterLayout()),
+      presetLibrary (apvts)
 {
     namespace id = ParameterIds;
     for (const auto* parameterId : { id::rate, id::freeze, id::dcOffset, id::inputGain, id::dryWet, id::drive,
@@ -74,17 +78,97 @@ void BrammoltProcessor::setCurrentProgram (int) {}
 const juce::String BrammoltProcessor::getProgramName (int) { return "Default"; }
 void BrammoltProcessor::changeProgramName (int, const juce::String&) {}
 
+namespace
+{
+namespace StateXml
+{
+constexpr auto presetName = "currentPresetName";
+constexpr auto presetFolder = "currentPresetFolder";
+constexpr auto snapshot = "PresetSnapshot";
+
+juce::String snapshotValue (int index) { return "p" + juce::String (index); }
+
+// The values p0, p1, ... up to the first missing index. Text that is not a number reads as 0,
+// and values beyond float range are clamped rather than converted out of range.
+juce::Array<float> readSnapshot (const juce::XmlElement& element)
+{
+    constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
+    juce::Array<float> values;
+
+    for (int i = 0;; ++i)
+    {
+        const auto attribute = snapshotValue (i);
+        if (! element.hasAttribute (attribute))
+            return values;
+
+        const auto value = element.getDoubleAttribute (attribute);
+        values.add (std::isnan (value) ? 0.0f : static_cast<float> (juce::jlimit (-largest, largest, value)));
+    }
+}
+} // namespace StateXml
+} // namespace
+
 void BrammoltProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (const auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    const auto xml = apvts.copyState().createXml();
+    if (xml == nullptr)
+        return;
+
+    xml->setAttribute (StateXml::presetName, presetLibrary.presetDisplayName());
+    xml->setAttribute (StateXml::presetFolder, presetLibrary.getCurrentFolder());
+
+    // The tree keeps the snapshot element of the last restored state, which may disagree with
+    // the library's snapshot by now, and a restore reads only the first one: drop the inherited
+    // ones and write the library's own as the only snapshot.
+    for (auto* child = xml->getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        if (child->getTagName().equalsIgnoreCase (StateXml::snapshot))
+            xml->removeChildElement (child, true);
+        child = next;
+    }
+
+    if (const auto& snapshot = presetLibrary.getSnapshot(); ! snapshot.isEmpty())
+    {
+        auto* element = xml->createNewChildElement (StateXml::snapshot);
+        for (int i = 0; i < snapshot.size(); ++i)
+            element->setAttribute (StateXml::snapshotValue (i), static_cast<double> (snapshot[i]));
+    }
+
+    copyXmlToBinary (*xml, destData);
 }
 
 void BrammoltProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (data == nullptr)
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml != nullptr && xml->hasTagNameIgnoringNamespace (apvts.state.getType().toString()))
-        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    if (xml == nullptr)
+        return;
+
+    const auto tree = presetLibrary.toParameterTree (*xml);
+    if (! tree.isValid())
+        return;
+
+    const auto name = xml->getStringAttribute (StateXml::presetName);
+    const auto folder = xml->getStringAttribute (StateXml::presetFolder);
+    apvts.replaceState (tree);
+
+    if (name.isEmpty() || name == unsavedPresetName)
+        return;
+
+    presetLibrary.setCurrentPreset (name, folder);
+
+    for (const auto* child : xml->getChildIterator())
+    {
+        if (child->getTagName().equalsIgnoreCase (StateXml::snapshot))
+        {
+            if (auto values = StateXml::readSnapshot (*child); ! values.isEmpty())
+                presetLibrary.setSnapshot (std::move (values));
+            return;
+        }
+    }
 }
 
 bool BrammoltProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -3,6 +3,7 @@
 #include "engine/TempoClock.h"
 #include "plugin/ParameterMirror.h"
 #include "plugin/Parameters.h"
+#include "presets/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -44,6 +45,7 @@ public:
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState apvts;
+    PresetLibrary presetLibrary;
 
     juce::AudioProcessLoadMeasurer loadMeasurer;
     std::atomic<float> cpuLoadPercent { 0.0f };

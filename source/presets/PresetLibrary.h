@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+inline constexpr auto presetFileExtension = ".shd";
+
+// What stands for the current preset when there is none.
+inline constexpr auto unsavedPresetName = "-- unsaved --";
+
+// One preset file found on disk.
+struct PresetEntry
+{
+    juce::String folder;
+    juce::String name;
+    juce::File file;
+};
+
+// The preset files below the user's preset root, which one of them is current, and the
+// parameter values it was loaded or saved with. Runs on the message thread only.
+class PresetLibrary
+{
+public:
+    explicit PresetLibrary (juce::AudioProcessorValueTreeState& state);
+
+    static juce::File getPresetRoot();
+
+    // A name or folder the user typed becomes a path component: refuse anything that could
+    // leave the preset folder or cannot be a file name (separators, drive colons, control
+    // characters, nothing but dots and spaces).
+    static bool isUsableName (const juce::String& name);
+
+    // The file or state element as the parameter tree, or an invalid tree when its root tag
+    // is not the tree's type.
+    juce::ValueTree toParameterTree (const juce::XmlElement& xml) const;
+
+    void rescanPresets();
+    bool loadPreset (int index);
+    void savePreset (const juce::String& name, const juce::String& folder);
+    void deleteCurrentPreset();
+    void previousPreset();
+    void nextPreset();
+    void setCurrentPreset (const juce::String& name, const juce::String& folder);
+    void captureSnapshot();
+    bool isModified() const;
+    juce::String presetDisplayName() const;
+
+    const juce::Array<PresetEntry>& getEntries() const noexcept { return entries; }
+    int getCurrentIndex() const noexcept { return currentIndex; }
+    const juce::String& getCurrentName() const noexcept { return currentName; }
+    const juce::String& getCurrentFolder() const noexcept { return currentFolder; }
+    const juce::Array<float>& getSnapshot() const noexcept { return snapshot; }
+    void setSnapshot (juce::Array<float> values) { snapshot = std::move (values); }
+
+private:
+    void moveRootPresetsToFactory();
+    int indexOf (const juce::String& name, const juce::String& folder) const;
+
+    juce::AudioProcessorValueTreeState& parameterState;
+    juce::Array<PresetEntry> entries;
+    int currentIndex = -1;
+    juce::String currentName;
+    juce::String currentFolder;
+    juce::Array<float> snapshot;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetLibrary)
+};
