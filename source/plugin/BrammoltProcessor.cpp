@@ -1,7 +1,10 @@
 #include "plugin/BrammoltProcessor.h"
 
+#include "engine/ToneStages.h"
+
 #include <cmath>
 #include <limits>
+#include <optional>
 
 BrammoltProcessor::BrammoltProcessor()
     : AudioProcessor (BusesProperties()
@@ -30,12 +33,22 @@ float BrammoltProcessor::parameterValue (const char* id) const
 void BrammoltProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     namespace id = ParameterIds;
-    loadMeasurer.reset (sampleRate, maximumExpectedSamplesPerBlock);
+    const auto sliceLength = juce::jmax (1, maximumExpectedSamplesPerBlock);
 
-    inputGain.prepare ({ sampleRate, static_cast<juce::uint32> (juce::jmax (1, maximumExpectedSamplesPerBlock)), 2 });
+    loadMeasurer.reset (sampleRate, sliceLength);
+
+    inputGain.prepare ({ sampleRate, static_cast<juce::uint32> (sliceLength), 2 });
     inputGain.setRampDurationSeconds (0.5);
     inputGainTarget = decibelsToGain (parameterValue (id::inputGain));
     inputGain.setGainLinear (inputGainTarget);
+
+    dryWetMixer.prepare (sliceLength);
+    for (const auto* parameterId : { id::dryWet, id::drive })
+        parameterChanged (parameterId, parameterValue (parameterId));
+    dryWetMixer.setMix (mirror.dryWet);
+
+    for (auto& channel : channels)
+        channel.prepare (sampleRate);
 
     tempoClock.sampleRate = sampleRate;
     tempoClock.recomputeSegment();
@@ -46,19 +59,228 @@ void BrammoltProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     tempoClock.recomputeSegment();
 
     for (const auto* parameterId : { id::rate, id::freeze, id::dcOffset, id::chaos, id::glitchProb, id::reverseProb,
-                                     id::zcReverse, id::syncOn, id::bitDepth, id::srReduction, id::singleWin,
-                                     id::dryWet, id::drive, id::leveler, id::quant, id::trans })
+                                     id::zcReverse, id::syncOn, id::bitDepth, id::srReduction, id::singleWin })
         parameterChanged (parameterId, parameterValue (parameterId));
+    detectorSampleRate = sampleRate;
+    for (const auto* parameterId : { id::leveler, id::quant, id::trans })
+        parameterChanged (parameterId, parameterValue (parameterId));
+
+    detector.reset();
+    quantWindowCounter = 0;
+    waveformFeed.clear();
 }
 
-void BrammoltProcessor::releaseResources() {}
-
-void BrammoltProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void BrammoltProcessor::releaseResources()
 {
-    juce::AudioProcessLoadMeasurer::ScopedTimer timer (loadMeasurer);
-    juce::ScopedNoDenormals noDenormals;
-    juce::ignoreUnused (buffer);
-    cpuLoadPercent = static_cast<float> (loadMeasurer.getLoadAsPercentage());
+    dryWetMixer.release();
+}
+
+SegmentDisplayState BrammoltProcessor::getDisplayState (int channel) const
+{
+    return channels[channel == 0 ? 0 : 1].getDisplayState();
+}
+
+namespace
+{
+// Samples whose grid, gate and detector decisions are worked out together before the
+// channels process them; the channels are independent, so this equals sample-by-sample.
+constexpr int eventRunLength = 256;
+
+// juce::dsp::Gain keeps one gain per sample of what it processes on the stack.
+constexpr int gainRunLength = 1024;
+
+// A NaN or infinity from upstream would otherwise be recorded and replayed for seconds.
+void replaceNonFinite (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = std::abs (samples[i]) <= std::numeric_limits<float>::max() ? samples[i] : 0.0f;
+}
+
+bool isFreezeNote (const juce::MidiMessageMetadata& event) noexcept
+{
+    if (event.numBytes < 3)
+        return false;
+    const auto status = event.data[0];
+    const auto note = event.data[1];
+    const auto velocity = event.data[2];
+    return (status & 0xf0) == 0x90 && velocity != 0 && note >= 48 && note <= 63;
+}
+} // namespace
+
+void BrammoltProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::AudioProcessLoadMeasurer::ScopedTimer timer (loadMeasurer);
+    const juce::ScopedNoDenormals noDenormals;
+
+    const auto total = buffer.getNumSamples();
+    const auto sliceLength = dryWetMixer.dry.getNumSamples();
+
+    if (sliceLength == 0)
+    {
+        // Not prepared (or released): there is nothing to process the block with.
+        buffer.clear();
+    }
+    else if (total <= sliceLength)
+    {
+        processSlice (buffer, midi, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    }
+    else
+    {
+        // Longer than announced: processed as the host would have sent it in pieces, each
+        // piece taking the MIDI events that fall into it.
+        for (int start = 0; start < total; start += sliceLength)
+        {
+            const auto length = juce::jmin (sliceLength, total - start);
+            juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+            processSlice (slice, midi,
+                          start == 0 ? std::numeric_limits<int>::min() : start,
+                          start + length >= total ? std::numeric_limits<int>::max() : start + length);
+        }
+    }
+
+    cpuLoadPercent.store (static_cast<float> (loadMeasurer.getLoadAsPercentage()));
+}
+
+void BrammoltProcessor::toggleFreezeFromMidi (const juce::MidiBuffer& midi, int midiStart, int midiEnd)
+{
+    for (const auto event : midi)
+    {
+        if (event.samplePosition < midiStart || event.samplePosition >= midiEnd || ! isFreezeNote (event))
+            continue;
+        if (auto* freeze = apvts.getParameter (ParameterIds::freeze))
+            freeze->setValueNotifyingHost (freeze->getValue() > 0.5f ? 0.0f : 1.0f);
+    }
+}
+
+void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int midiStart, int midiEnd)
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = buffer.getNumChannels();
+    const auto numChopped = juce::jmin (numChannels, static_cast<int> (channels.size()));
+
+    toggleFreezeFromMidi (midi, midiStart, midiEnd);
+
+    const auto freeze = mirror.freeze.load();
+    const auto syncOn = mirror.syncOn.load();
+    const auto zcReverse = mirror.zcReverse.load();
+    const auto rate = mirror.rate.load();
+    const auto dcOffset = mirror.dcOffset.load();
+    const auto chaos = mirror.chaos.load();
+    const auto glitchProb = mirror.glitchProb.load();
+    const auto reverseProb = mirror.reverseProb.load();
+    const auto bitDepth = mirror.bitDepth.load();
+    const auto srReduction = mirror.srReduction.load();
+    const auto singleWin = mirror.singleWin.load();
+    const auto leveler = mirror.leveler.load();
+    const auto quant = mirror.quant.load();
+    const auto trans = mirror.trans.load();
+
+    for (auto& channel : channels)
+    {
+        channel.recordEnabled = ! freeze;
+        channel.rate = rate;
+        channel.dcOffset = dcOffset;
+        channel.chaos = chaos;
+        channel.glitchProb = glitchProb;
+        channel.reverseProb = reverseProb;
+        channel.zcReverse = zcReverse;
+        channel.numWindows = singleWin ? 1 : ChopperChannel::maxWindows;
+        channel.bitDepth = juce::jlimit (1, 24, bitDepth);
+        channel.srFactor = juce::jlimit (1, 64, srReduction);
+        channel.levelerAmount = juce::jlimit (0.0f, 1.0f, leveler);
+        channel.quantAmount = juce::jlimit (0.0f, 1.0f, quant);
+    }
+
+    std::optional<double> hostBpm;
+    if (auto* host = getPlayHead())
+        if (const auto position = host->getPosition())
+            if (const auto bpm = position->getBpm(); bpm.hasValue() && *bpm > 0.0)
+                hostBpm = *bpm;
+
+    tempoClock.followHost = syncOn && hostBpm.has_value();
+    if (tempoClock.followHost)
+        tempoClock.hostBpm = *hostBpm;
+    const auto segmentSamples = TempoClock::segmentLength (tempoClock.followHost ? tempoClock.hostBpm : tempoClock.manualBpm,
+                                                           tempoClock.subdivisionIndex,
+                                                           tempoClock.sampleRate);
+    tempoClock.segmentSamples = segmentSamples;
+
+    for (int c = 0; c < numChannels; ++c)
+        replaceNonFinite (buffer.getWritePointer (c), numSamples);
+
+    for (int c = 0; c < juce::jmin (numChannels, dryWetMixer.dry.getNumChannels()); ++c)
+        dryWetMixer.dry.copyFrom (c, 0, buffer, c, 0, numSamples);
+
+    inputGain.setGainLinear (getInputGainTarget());
+    juce::dsp::AudioBlock<float> block (buffer);
+    for (int start = 0; start < numSamples; start += gainRunLength)
+    {
+        auto run = block.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (juce::jmin (gainRunLength, numSamples - start)));
+        inputGain.process (juce::dsp::ProcessContextReplacing<float> (run));
+    }
+
+    if (numChannels > 0)
+        waveformFeed.captureInput (buffer.getReadPointer (0), numSamples);
+
+    const auto detectorOn = trans > 0.01f;
+    const TransientDetector::Settings detectorSettings (detectorSampleRate, trans);
+    const auto gridActive = (syncOn || quant > 0.01f) && segmentSamples > 0;
+    const auto quantOn = quant > 0.01f;
+    const auto gateAlwaysOpen = quant < 0.01f;
+
+    bool retrigger[2][eventRunLength];
+    bool gateOpen[eventRunLength];
+    auto* const* data = buffer.getArrayOfWritePointers();
+
+    for (int start = 0; start < numSamples; start += eventRunLength)
+    {
+        const auto length = juce::jmin (eventRunLength, numSamples - start);
+        for (int i = 0; i < length; ++i)
+        {
+            auto boundary = false;
+            if (gridActive)
+            {
+                if (++tempoClock.gridCounter >= segmentSamples)
+                {
+                    boundary = true;
+                    tempoClock.gridCounter = 0;
+                }
+            }
+            else
+            {
+                tempoClock.gridCounter = 0;
+            }
+
+            retrigger[0][i] = retrigger[1][i] = boundary && syncOn;
+            if (boundary && quantOn)
+                quantWindowCounter = 256;
+
+            gateOpen[i] = gateAlwaysOpen || quantWindowCounter > 0;
+            if (quantWindowCounter > 0)
+                --quantWindowCounter;
+
+            if (detectorOn)
+                for (int c = 0; c < numChopped; ++c)
+                    if (detector.process (c, data[c][start + i], detectorSettings))
+                        retrigger[c][i] = true;
+        }
+
+        for (int c = 0; c < numChopped; ++c)
+            channels[(size_t) c].process (data[c] + start, length, retrigger[c], gateOpen);
+    }
+
+    const auto drive = mirror.drive.load();
+    for (int c = 0; c < numChannels; ++c)
+        ToneStages::applyDrive (buffer.getWritePointer (c), numSamples, drive);
+
+    if (numChannels > 0)
+        waveformFeed.append (buffer.getReadPointer (0), numSamples, channels[0].playWindow);
+
+    dryWetMixer.setMix (mirror.dryWet.load());
+    dryWetMixer.apply (buffer);
+
+    for (int c = 0; c < numChannels; ++c)
+        ToneStages::applyClipper (buffer.getWritePointer (c), numSamples);
 }
 
 double BrammoltProcessor::getTailLengthSeconds() const { return 0.0; }

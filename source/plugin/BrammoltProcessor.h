@@ -1,6 +1,11 @@
 #pragma once
 
+#include "engine/ChopperChannel.h"
+#include "engine/DryWetMixer.h"
+#include "engine/SegmentDisplayState.h"
 #include "engine/TempoClock.h"
+#include "engine/TransientDetector.h"
+#include "engine/WaveformFeed.h"
 #include "plugin/ParameterMirror.h"
 #include "plugin/Parameters.h"
 #include "presets/PresetLibrary.h"
@@ -43,18 +48,29 @@ public:
     // Linear gain the input stage glides towards; handed to the gain stage by the audio thread.
     float getInputGainTarget() const noexcept { return inputGainTarget.load(); }
 
+    // A copy of a channel's display record (channel 0, or channel 1 for any other value).
+    SegmentDisplayState getDisplayState (int channel) const;
+
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState apvts;
     PresetLibrary presetLibrary;
 
     juce::AudioProcessLoadMeasurer loadMeasurer;
     std::atomic<float> cpuLoadPercent { 0.0f };
+    std::array<ChopperChannel, 2> channels;
+    DryWetMixer dryWetMixer;
     juce::dsp::Gain<float> inputGain;
     TempoClock tempoClock;
     ParameterMirror mirror;
+    TransientDetector detector;
+    int quantWindowCounter = 0;
+    double detectorSampleRate = 44100.0;
+    WaveformFeed waveformFeed;
 
 private:
     float parameterValue (const char* id) const;
+    void processSlice (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int midiStart, int midiEnd);
+    void toggleFreezeFromMidi (const juce::MidiBuffer& midi, int midiStart, int midiEnd);
 
     std::atomic<float> inputGainTarget { 1.0f };
 

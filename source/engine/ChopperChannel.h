@@ -1,0 +1,108 @@
+#pragma once
+
+#include "engine/RandomSource.h"
+#include "engine/SegmentDisplayState.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// One audio channel of the glitch engine. It records its input into 16 windows, closing a
+// segment at each upward zero crossing of the (held, biased) input, and plays segments
+// back, moving between them through equal-power crossfades at a segment's end, at random,
+// or on a retrigger from the pipeline. The decimator and the leveler run inside it.
+//
+// Settings are written by the pipeline before every block; retriggerPending and
+// quantGateOpen during the sample loop. Everything runs on the audio thread except
+// getDisplayState, which any thread may call.
+class ChopperChannel
+{
+public:
+    static constexpr int maxWindows = SegmentDisplayState::numWindows;
+
+    enum class SwitchKind
+    {
+        natural,
+        glitch,
+        retrigger
+    };
+
+    ChopperChannel();
+
+    // Sizes the windows for two seconds (keeping their audio when the size is unchanged) and
+    // resets lengths, positions and counters. The settings and the generator are kept.
+    void prepare (double newSampleRate);
+
+    // Restarts the random generator, so a run can be replayed.
+    void seed (std::uint32_t value) noexcept { rng.seed (value); }
+
+    // One input sample in, one output sample out.
+    float process (float x) noexcept;
+
+    // A run of samples in place: before sample i, retrigger[i] raises retriggerPending and
+    // gateOpen[i] becomes quantGateOpen. The same as calling process for each sample.
+    void process (float* samples, int numSamples, const bool* retrigger, const bool* gateOpen) noexcept;
+
+    // A copy of the display record; safe from any thread while the audio thread runs.
+    SegmentDisplayState getDisplayState() const noexcept;
+
+    float readWindow (int window, float position) const noexcept;
+    void advancePlayback() noexcept;
+    void switchSegment (bool resetFadeIn, SwitchKind kind) noexcept;
+    void analyseWindow (int window) noexcept;
+
+    const float* windowData (int window) const noexcept { return windows.data() + static_cast<size_t> (window) * static_cast<size_t> (capacity); }
+    bool crossfadeRunning() const noexcept { return crossfadePosition < crossfadeLength && nextWindow >= 0; }
+
+    std::vector<float> windows; // maxWindows x capacity samples, window w from w x capacity
+    int capacity = 0;
+    std::array<int, maxWindows> windowLength {};
+    double sampleRate = 44100.0;
+    int numWindows = maxWindows;
+    bool recordEnabled = true;
+    float rate = 1.0f;
+    float dcOffset = 0.0f;
+    float chaos = 0.0f;
+    float glitchProb = 0.0f;
+    float reverseProb = 0.0f;
+    bool zcReverse = false;
+    int bitDepth = 24;
+    int srFactor = 1;
+    static constexpr int maxCrossfade = 128;
+    static constexpr float taperFraction = 0.15f;
+    static constexpr int minGlitchGap = 512;
+    static constexpr int minRetriggerGap = 256;
+    int writeLength = 0;
+    int writeWindow = 0;
+    float playPosition = 0.0f;
+    int playWindow = 0;
+    bool playReverse = false;
+    int crossfadePosition = 0;
+    int crossfadeLength = 0;
+    int nextWindow = -1;
+    float nextPosition = 0.0f;
+    bool nextReverse = false;
+    int fadeInCount = 0;
+    int holdCounter = 0;
+    float heldSample = 0.0f;
+    float previousInput = 0.0f;
+    float previousBiased = 1.0f;
+    int silentCount = 0;
+    bool isSilent = false;
+    int samplesSinceSwitch = 0;
+    bool retriggerPending = false;
+    RandomSource rng;
+    SegmentDisplayState display; // written and read only through atomic_ref (getDisplayState)
+    std::array<float, maxWindows> windowRms {};
+    float levelerAmount = 0.0f;
+    float levelerGain = 1.0f;
+    float levelerTarget = 1.0f;
+    float quantAmount = 0.0f;
+    bool quantGateOpen = true;
+
+private:
+    float processSample (float x, float quantiserSteps) noexcept;
+    void closeSegment() noexcept;
+    void publishDisplay() noexcept;
+    float* writableWindow (int window) noexcept { return windows.data() + static_cast<size_t> (window) * static_cast<size_t> (capacity); }
+};

@@ -1,0 +1,79 @@
+#include "engine/WaveformFeed.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr std::uint32_t indexMask = WaveformFeed::ringSize - 1;
+
+template <typename T>
+void store (T& entry, T value) noexcept
+{
+    std::atomic_ref<T> (entry).store (value, std::memory_order_relaxed);
+}
+
+template <typename T>
+T load (T& entry) noexcept
+{
+    return std::atomic_ref<T> (entry).load (std::memory_order_relaxed);
+}
+} // namespace
+
+void WaveformFeed::clear (std::uint32_t startCount) noexcept
+{
+    for (int i = 0; i < ringSize; ++i)
+    {
+        store (outputRing[(size_t) i], 0.0f);
+        store (inputRing[(size_t) i], 0.0f);
+        store (windowRing[(size_t) i], std::uint8_t {});
+    }
+    writeCount.store (startCount, std::memory_order_release);
+    readCount.store (startCount, std::memory_order_release);
+}
+
+void WaveformFeed::captureInput (const float* input, int numSamples) noexcept
+{
+    std::copy_n (input, std::min (numSamples, ringSize), inputScratch.begin());
+}
+
+void WaveformFeed::append (const float* output, int numSamples, int playWindow) noexcept
+{
+    const auto count = std::min (numSamples, ringSize);
+    const auto start = writeCount.load (std::memory_order_relaxed);
+    const auto code = static_cast<std::uint8_t> (playWindow & 15);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto k = (start + static_cast<std::uint32_t> (i)) & indexMask;
+        store (outputRing[k], output[i]);
+        store (inputRing[k], inputScratch[(size_t) i]);
+        store (windowRing[k], code);
+    }
+    writeCount.store (start + static_cast<std::uint32_t> (count), std::memory_order_release);
+}
+
+int WaveformFeed::take (float* output, float* input, std::uint8_t* window, int maxEntries) noexcept
+{
+    const auto written = writeCount.load (std::memory_order_acquire);
+    const auto taken = readCount.load (std::memory_order_relaxed);
+    const auto available = static_cast<std::int32_t> (written - taken);
+    if (available < 0)
+    {
+        // A prepare reset the writer while this reader was advancing: start again from it.
+        readCount.store (written, std::memory_order_release);
+        return 0;
+    }
+    if (available == 0 || maxEntries <= 0)
+        return 0;
+
+    const auto count = std::min ({ available, maxTake, maxEntries });
+    for (int i = 0; i < count; ++i)
+    {
+        const auto k = (taken + static_cast<std::uint32_t> (i)) & indexMask;
+        output[i] = load (outputRing[k]);
+        input[i] = load (inputRing[k]);
+        window[i] = load (windowRing[k]);
+    }
+    readCount.store (taken + static_cast<std::uint32_t> (count), std::memory_order_release);
+    return count;
+}
