@@ -1,0 +1,202 @@
+#include "displays/GlitchWaveformViewer.h"
+
+#include "lookandfeel/MonoFont.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+using namespace juce;
+
+static_assert (GlitchWaveformViewer::historySize == 1 << 16, "writePosition wraps as a 16-bit index");
+
+namespace
+{
+const Colour background { 0xff090c0c };
+const Colour halfScaleGuide { 0xff121e1e };
+const Colour centreGuide { 0xff1a2e2e };
+const Colour borderColour { 0xff1e2e2e };
+const Colour dryColour { 0xff999999 };
+const Colour wetLabelColour { 0xff00ffcc };
+
+const std::array<Colour, GlitchWaveformViewer::numWindows> windowColours {
+    Colour (0xff00ffcc), Colour (0xff39ff14), Colour (0xffff6b35), Colour (0xffff00cc),
+    Colour (0xff00ccff), Colour (0xffffff00), Colour (0xffff4444), Colour (0xff8844ff),
+    Colour (0xff44ffff), Colour (0xff88ff44), Colour (0xffff8844), Colour (0xffff44aa),
+    Colour (0xff4488ff), Colour (0xffffcc44), Colour (0xffcc44ff), Colour (0xff44ff88),
+};
+
+// Same result as Colour::withAlpha, without its debug assertion for values outside 0..1.
+Colour withClampedAlpha (Colour colour, float alpha)
+{
+    return colour.withAlpha (jlimit (0.0f, 1.0f, alpha));
+}
+
+// One vertical trace segment from the top of the column's range down by its length. A
+// vertical line with flat ends is a rectangle, so it is filled as one: no path is built,
+// nothing is allocated per column.
+void drawColumnLine (Graphics& g, float centreX, float y1, float y2, float thickness)
+{
+    const auto top = std::min (y1, y2);
+    const auto length = std::max (std::abs (y1 - y2), 1.0f);
+    g.fillRect (Rectangle<float> (centreX - thickness * 0.5f, top, thickness, length));
+}
+} // namespace
+
+GlitchWaveformViewer::GlitchWaveformViewer() = default;
+
+GlitchWaveformViewer::~GlitchWaveformViewer() = default;
+
+void GlitchWaveformViewer::appendSamples (const float* wet, const float* dry, const std::uint8_t* windows,
+                                          int numEntries) noexcept
+{
+    for (int i = 0; i < numEntries; ++i)
+    {
+        wetHistory[writePosition] = wet[i];
+        dryHistory[writePosition] = dry[i];
+        windowHistory[writePosition] = (std::uint8_t) (windows[i] & 15);
+        ++writePosition;
+    }
+}
+
+void GlitchWaveformViewer::setMix (float newMix) noexcept
+{
+    mix = newMix;
+}
+
+void GlitchWaveformViewer::prepareLayers (Graphics& g)
+{
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const Point<int> size (getWidth(), getHeight());
+
+    if (size == layerSize && approximatelyEqual (scale, layerScale))
+        return;
+
+    layerSize = size;
+    layerScale = scale;
+
+    const auto w = (float) size.x;
+    const auto h = (float) size.y;
+    const auto mid = h * 0.5f;
+    const auto amp = h * 0.42f;
+
+    const auto makeLayer = [scale, w, h] (float layerHeight, const std::function<void (Graphics&)>& draw)
+    {
+        Image image (Image::ARGB, roundToInt (std::ceil (w * scale)), roundToInt (std::ceil (std::min (layerHeight, h) * scale)),
+                     true, SoftwareImageType());
+        Graphics layer (image);
+        layer.addTransform (AffineTransform::scale (scale));
+        draw (layer);
+        return image;
+    };
+
+    underlay = makeLayer (h,
+                          [&] (Graphics& layer)
+                          {
+                              layer.setColour (background);
+                              layer.fillRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
+                              layer.setColour (halfScaleGuide);
+                              layer.fillRect (0, (int) (mid - amp * 0.5f), size.x, 1);
+                              layer.fillRect (0, (int) (mid + amp * 0.5f), size.x, 1);
+                              layer.setColour (centreGuide);
+                              layer.fillRect (0, (int) mid, size.x, 1);
+                          });
+
+    border = makeLayer (h,
+                        [&] (Graphics& layer)
+                        {
+                            layer.setColour (borderColour);
+                            layer.drawRoundedRectangle (0.5f, 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f),
+                                                        4.0f, 1.0f);
+                        });
+
+    // The labels are drawn opaque here and faded by the mix when blitted.
+    const Rectangle<float> labelArea (5.0f, 3.0f, std::max (w - 10.0f, 0.0f), std::max (h - 6.0f, 0.0f));
+    const auto font = monoFont (8.0f);
+    const auto labelHeight = labelArea.getY() + font.getHeight() + 4.0f;
+    const auto makeLabel = [&] (const char* text, Colour colour, Justification justification)
+    {
+        return makeLayer (labelHeight,
+                          [&] (Graphics& layer)
+                          {
+                              layer.setFont (font);
+                              layer.setColour (colour);
+                              layer.drawText (text, labelArea, justification, false);
+                          });
+    };
+    dryLabel = makeLabel ("DRY", dryColour, Justification::topLeft);
+    wetLabel = makeLabel ("WET", wetLabelColour, Justification::topRight);
+}
+
+void GlitchWaveformViewer::drawLayer (Graphics& g, const Image& layer) const
+{
+    g.drawImageTransformed (layer, AffineTransform::scale (1.0f / layerScale));
+}
+
+void GlitchWaveformViewer::paint (Graphics& g)
+{
+    // With no width or height nothing is visible: the background and guides need both.
+    const auto width = getWidth();
+    if (width <= 0 || getHeight() <= 0)
+        return;
+
+    prepareLayers (g);
+
+    const auto h = (float) getHeight();
+    const auto mid = h * 0.5f;
+    const auto amp = h * 0.42f;
+
+    g.setOpacity (1.0f);
+    drawLayer (g, underlay);
+
+    const auto dryAlpha = std::max (1.0f - mix, 0.12f) * 0.8f;
+    const auto wetAlpha = std::max (mix, 0.12f) * 0.88f;
+    const auto dryTraceColour = withClampedAlpha (dryColour, dryAlpha);
+
+    std::array<Colour, numWindows> wetTraceColours;
+    for (size_t k = 0; k < wetTraceColours.size(); ++k)
+        wetTraceColours[k] = withClampedAlpha (windowColours[k], wetAlpha);
+
+    const auto toY = [mid, amp, h] (float value) { return jlimit (0.0f, h, mid - amp * value); };
+
+    for (int i = 0; i < width; ++i)
+    {
+        // Oldest samples on the left; each column shares its last sample with the next one.
+        const auto first = (int) (((std::int64_t) i * historySize) / width);
+        const auto last = (int) std::min<std::int64_t> (((std::int64_t) (i + 1) * historySize) / width, historySize - 1);
+
+        float dryMin = 0.0f, dryMax = 0.0f, wetMin = 0.0f, wetMax = 0.0f;
+        std::array<int, numWindows> counts {};
+        auto slot = (std::uint16_t) (writePosition + first);
+
+        for (int offset = first; offset <= last; ++offset, ++slot)
+        {
+            const auto dry = dryHistory[slot];
+            const auto wet = wetHistory[slot];
+            dryMin = std::min (dryMin, dry);
+            dryMax = std::max (dryMax, dry);
+            wetMin = std::min (wetMin, wet);
+            wetMax = std::max (wetMax, wet);
+            ++counts[windowHistory[slot]];
+        }
+
+        // Strictly greater, scanning upwards: a tie keeps the lower window.
+        size_t window = 0;
+        for (size_t k = 1; k < counts.size(); ++k)
+            if (counts[k] > counts[window])
+                window = k;
+
+        const auto centreX = (float) i + 0.5f;
+        g.setColour (dryTraceColour);
+        drawColumnLine (g, centreX, toY (dryMax), toY (dryMin), 1.2f);
+        g.setColour (wetTraceColours[window]);
+        drawColumnLine (g, centreX, toY (wetMax), toY (wetMin), 1.5f);
+    }
+
+    g.setOpacity (1.0f);
+    drawLayer (g, border);
+    g.setOpacity (jlimit (0.0f, 1.0f, dryAlpha + 0.1f));
+    drawLayer (g, dryLabel);
+    g.setOpacity (jlimit (0.0f, 1.0f, wetAlpha + 0.1f));
+    drawLayer (g, wetLabel);
+}
