@@ -73,6 +73,55 @@ void ChopperChannel::prepare (double newSampleRate)
     quantGateOpen = true;
 }
 
+inline void ChopperChannel::advancePlayback() noexcept
+{
+    if (samplesSinceSwitch < std::numeric_limits<int>::max())
+        ++samplesSinceSwitch;
+    const auto sinceSwitch = samplesSinceSwitch;
+
+    if (! crossfadeRunning())
+    {
+        const auto length = static_cast<float> (std::max (1, windowLength[static_cast<size_t> (playWindow)]));
+        bool ended;
+        if (playReverse)
+        {
+            playPosition -= rate;
+            ended = playPosition < 0.0f;
+        }
+        else
+        {
+            playPosition += rate;
+            ended = playPosition >= length;
+        }
+
+        if (ended)
+        {
+            if (zcReverse)
+            {
+                playPosition = playReverse ? 0.0f : length - 1.0f;
+                playReverse = ! playReverse;
+            }
+            else
+            {
+                switchSegment (false, SwitchKind::natural);
+            }
+            return;
+        }
+    }
+
+    if (retriggerPending)
+    {
+        retriggerPending = false;
+        if (sinceSwitch >= minRetriggerGap)
+            switchSegment (true, SwitchKind::retrigger);
+        return;
+    }
+
+    if (glitchProb > 0.0f && sinceSwitch >= minGlitchGap && (quantAmount < 0.01f || quantGateOpen)
+        && glitchProb * 0.001f > rng.uniform())
+        switchSegment (true, SwitchKind::glitch);
+}
+
 float ChopperChannel::process (float x) noexcept
 {
     const auto y = processSample (x, ToneStages::quantiserSteps (bitDepth));
@@ -180,81 +229,6 @@ void ChopperChannel::closeSegment() noexcept
     analyseWindow (writeWindow);
     writeLength = 0;
     writeWindow = (writeWindow + 1) % numWindows;
-}
-
-float ChopperChannel::readWindow (int window, float position) const noexcept
-{
-    const auto length = std::min (capacity, std::max (1, windowLength[static_cast<size_t> (window)]));
-    const auto end = static_cast<float> (length);
-
-    // Inside the segment the remainder is the position itself (fmodf is exact), so only
-    // positions outside it pay for the division.
-    auto a = position;
-    if (! (a >= 0.0f && a < end))
-    {
-        a = std::fmod (position, end);
-        if (a < 0.0f)
-        {
-            a += end;
-            if (a < 0.0f)
-                a = 0.0f;
-        }
-    }
-
-    const auto c = std::min (static_cast<float> (length - 1), a);
-    const auto i = static_cast<int> (c);
-    const auto j = std::min (i + 1, length - 1);
-    const auto* s = windowData (window);
-    return s[i] + (s[j] - s[i]) * (c - static_cast<float> (i));
-}
-
-void ChopperChannel::advancePlayback() noexcept
-{
-    if (samplesSinceSwitch < std::numeric_limits<int>::max())
-        ++samplesSinceSwitch;
-    const auto sinceSwitch = samplesSinceSwitch;
-
-    if (! crossfadeRunning())
-    {
-        const auto length = static_cast<float> (std::max (1, windowLength[static_cast<size_t> (playWindow)]));
-        bool ended;
-        if (playReverse)
-        {
-            playPosition -= rate;
-            ended = playPosition < 0.0f;
-        }
-        else
-        {
-            playPosition += rate;
-            ended = playPosition >= length;
-        }
-
-        if (ended)
-        {
-            if (zcReverse)
-            {
-                playPosition = playReverse ? 0.0f : length - 1.0f;
-                playReverse = ! playReverse;
-            }
-            else
-            {
-                switchSegment (false, SwitchKind::natural);
-            }
-            return;
-        }
-    }
-
-    if (retriggerPending)
-    {
-        retriggerPending = false;
-        if (sinceSwitch >= minRetriggerGap)
-            switchSegment (true, SwitchKind::retrigger);
-        return;
-    }
-
-    if (glitchProb > 0.0f && sinceSwitch >= minGlitchGap && (quantAmount < 0.01f || quantGateOpen)
-        && glitchProb * 0.001f > rng.uniform())
-        switchSegment (true, SwitchKind::glitch);
 }
 
 void ChopperChannel::switchSegment (bool resetFadeIn, SwitchKind kind) noexcept

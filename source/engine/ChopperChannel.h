@@ -3,7 +3,9 @@
 #include "engine/RandomSource.h"
 #include "engine/SegmentDisplayState.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -46,8 +48,39 @@ public:
     // A copy of the display record; safe from any thread while the audio thread runs.
     SegmentDisplayState getDisplayState() const noexcept;
 
-    float readWindow (int window, float position) const noexcept;
-    void advancePlayback() noexcept;
+    // The segment in a window at a fractional position, wrapping positions outside it.
+    float readWindow (int window, float position) const noexcept
+    {
+        const auto length = std::min (capacity, std::max (1, windowLength[static_cast<size_t> (window)]));
+        const auto end = static_cast<float> (length);
+
+        // fmodf is exact, so within one length of the segment its remainder is the
+        // position itself or the position minus the length (exact there too); only
+        // positions further out pay for the division.
+        auto a = position;
+        if (a >= end)
+        {
+            a = a < end + end ? a - end : std::fmod (a, end);
+        }
+        else if (a < 0.0f)
+        {
+            if (! (a > -end))
+                a = std::fmod (a, end);
+            if (a < 0.0f)
+            {
+                a += end;
+                if (a < 0.0f)
+                    a = 0.0f;
+            }
+        }
+
+        const auto c = std::min (static_cast<float> (length - 1), a);
+        const auto i = static_cast<int> (c);
+        const auto j = std::min (i + 1, length - 1);
+        const auto* s = windowData (window);
+        return s[i] + (s[j] - s[i]) * (c - static_cast<float> (i));
+    }
+
     void switchSegment (bool resetFadeIn, SwitchKind kind) noexcept;
     void analyseWindow (int window) noexcept;
 
@@ -101,6 +134,7 @@ public:
     bool quantGateOpen = true;
 
 private:
+    void advancePlayback() noexcept;
     float processSample (float x, float quantiserSteps) noexcept;
     void closeSegment() noexcept;
     void publishDisplay() noexcept;

@@ -17,12 +17,27 @@ void applyDrive (float* samples, int numSamples, float drive) noexcept
 void applyClipper (float* samples, int numSamples) noexcept
 {
     constexpr float knee = 0.8f;
-    for (int i = 0; i < numSamples; ++i)
+    constexpr int runLength = 32;
+
+    // Most audio stays below the knee: a run is only shaped when one of its samples is above it.
+    for (int start = 0; start < numSamples; start += runLength)
     {
-        const auto x = samples[i];
-        const auto magnitude = std::fabs (x);
-        const auto clipped = std::copysign (knee + 0.2f * FastMath::tanh (5.0f * (magnitude - knee)), x);
-        samples[i] = FastMath::select (magnitude > knee, clipped, x);
+        auto* run = samples + start;
+        const auto length = std::min (runLength, numSamples - start);
+
+        auto loud = 0;
+        for (int i = 0; i < length; ++i)
+            loud |= static_cast<int> (std::fabs (run[i]) > knee);
+        if (loud == 0)
+            continue;
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto x = run[i];
+            const auto magnitude = std::fabs (x);
+            const auto clipped = std::copysign (knee + 0.2f * FastMath::tanh (5.0f * (magnitude - knee)), x);
+            run[i] = FastMath::select (magnitude > knee, clipped, x);
+        }
     }
 }
 } // namespace ToneStages

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,10 +26,22 @@ inline float quantiserSteps (int bitDepth) noexcept
     return static_cast<float> ((1 << std::clamp (bitDepth, 1, 24)) - 1);
 }
 
+// roundf (halves away from zero) without the library call, which baseline x86-64 cannot
+// inline, and without a data-dependent branch: v - trunc (v) is exact, so comparing it
+// with 0.5 decides exactly as roundf does.
+inline float roundHalfAway (float v) noexcept
+{
+    if (! (std::fabs (v) < 8388608.0f)) // 2^23 and beyond: already a whole number
+        return v;
+    const auto whole = static_cast<float> (static_cast<int> (v));
+    const auto fraction = v - whole;
+    return whole + FastMath::select (fraction >= 0.5f, 1.0f, 0.0f) - FastMath::select (fraction <= -0.5f, 1.0f, 0.0f);
+}
+
 // Rounds to the grid of quantiserSteps; values beyond -1..1 stay on the same grid.
 inline float quantise (float y, float steps) noexcept
 {
-    return std::round (steps * y) / steps;
+    return roundHalfAway (steps * y) / steps;
 }
 
 // "Leveler": the gain that drives a segment of this RMS towards 0.25, limited to x0.1..x5,
