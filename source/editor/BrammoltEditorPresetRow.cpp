@@ -126,6 +126,9 @@ void BrammoltEditor::openDeleteDialog()
                                     MessageBoxIconType::WarningIcon, this);
     dialog->addButton ("Delete", 1);
     dialog->addButton ("Cancel", 0);
+    // No key confirms a deletion: a focused button would take Return as a click.
+    for (int i = 0; i < dialog->getNumButtons(); ++i)
+        dialog->getButton (i)->setWantsKeyboardFocus (false);
     deleteDialog = dialog;
 
     dialog->enterModalState (true,
