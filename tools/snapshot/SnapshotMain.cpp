@@ -70,9 +70,9 @@ void runAudio (BrammoltProcessor& processor, double seconds)
         {
             const auto t = (double) (done + i) / sampleRate;
             const auto beat = std::fmod (t, 0.25);
-            const auto envelope = std::exp (-beat * 14.0);
+            const auto envelope = std::exp (-beat * 3.0);
             const auto tone = std::sin (MathConstants<double>::twoPi * (110.0 + 55.0 * std::floor (t * 4.0 - 4.0 * std::floor (t))) * t);
-            const auto sample = (float) (0.7 * envelope * tone) + 0.05f * (random.nextFloat() - 0.5f);
+            const auto sample = (float) (0.9 * envelope * tone) + 0.03f * (random.nextFloat() - 0.5f);
             buffer.setSample (0, i, sample);
             buffer.setSample (1, i, 0.8f * sample);
         }
