@@ -23,7 +23,7 @@ struct ScratchHome
     }
     ~ScratchHome() { folder.deleteRecursively(); }
 
-    File folder { File::getSpecialLocation (File::tempDirectory).getNonexistentChildFile ("brammolt-bench", {}, false) };
+    File folder{File::getSpecialLocation (File::tempDirectory).getNonexistentChildFile ("brammolt-bench", {}, false)};
 };
 
 // One frame's worth of audio (1600 samples at 48 kHz) through the processor.
@@ -34,7 +34,7 @@ void runFrameOfAudio (BrammoltProcessor& processor, AudioBuffer<float>& buffer, 
     {
         for (int i = 0; i < buffer.getNumSamples(); ++i, ++phase)
         {
-            const auto sample = 0.6f * std::sin ((float) phase * 0.031f) * std::exp (-(float) (phase % 6000) * 0.0006f);
+            const auto sample = 0.6f * std::sin ((float)phase * 0.031f) * std::exp (-(float)(phase % 6000) * 0.0006f);
             buffer.setSample (0, i, sample);
             buffer.setSample (1, i, -sample);
         }

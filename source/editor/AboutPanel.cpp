@@ -7,18 +7,18 @@ using namespace juce;
 
 namespace
 {
-const Colour backdrop { 0xc7000000 };
-const Colour glow { 0xff00ffcc };
-const Colour cardFace { 0xff0d0d0d };
-const Colour edge { 0xff007755 };
-const Colour headerFace { 0xff111111 };
-const Colour bright { 0xff00ffcc };
-const Colour description { 0xff888888 };
-const Colour rule { 0xff1a1a1a };
-const Colour creditLabel { 0xff555555 };
-const Colour buttonFace { 0xff111111 };
-const Colour buttonFaceHover { 0xff1a1a1a };
-const Colour buttonText { 0xff888888 };
+const Colour backdrop{0xc7000000};
+const Colour glow{0xff00ffcc};
+const Colour cardFace{0xff0d0d0d};
+const Colour edge{0xff007755};
+const Colour headerFace{0xff111111};
+const Colour bright{0xff00ffcc};
+const Colour description{0xff888888};
+const Colour rule{0xff1a1a1a};
+const Colour creditLabel{0xff555555};
+const Colour buttonFace{0xff111111};
+const Colour buttonFaceHover{0xff1a1a1a};
+const Colour buttonText{0xff888888};
 } // namespace
 
 AboutPanel::AboutPanel()
@@ -37,7 +37,7 @@ AboutPanel::~AboutPanel()
 
 Rectangle<int> AboutPanel::getCardBounds() const noexcept
 {
-    return { (getWidth() - cardWidth) / 2, (getHeight() - cardHeight) / 2, cardWidth, cardHeight };
+    return {(getWidth() - cardWidth) / 2, (getHeight() - cardHeight) / 2, cardWidth, cardHeight};
 }
 
 void AboutPanel::requestClose() const
@@ -49,7 +49,7 @@ void AboutPanel::requestClose() const
 
 void AboutPanel::mouseDown (const MouseEvent& event)
 {
-    if (! getCardBounds().contains (event.getPosition()))
+    if (!getCardBounds().contains (event.getPosition()))
         requestClose();
 }
 
@@ -62,17 +62,17 @@ void AboutPanel::resized()
 void AboutPanel::paint (Graphics& g)
 {
     const auto card = getCardBounds();
-    const auto cx = (float) card.getX();
-    const auto cy = (float) card.getY();
+    const auto cx = (float)card.getX();
+    const auto cy = (float)card.getY();
 
     g.fillAll (backdrop);
 
     // Overlapping layers, so the glow is strongest next to the card.
     for (int k = 0; k < 10; ++k)
     {
-        g.setColour (glow.withAlpha ((float) (10 - k) * 0.012f));
-        g.fillRoundedRectangle (cx - 10.0f + (float) k, cy - 10.0f + (float) k, 420.0f - 2.0f * (float) k,
-                                310.0f - 2.0f * (float) k, 8.0f);
+        g.setColour (glow.withAlpha ((float)(10 - k) * 0.012f));
+        g.fillRoundedRectangle (cx - 10.0f + (float)k, cy - 10.0f + (float)k, 420.0f - 2.0f * (float)k,
+                                310.0f - 2.0f * (float)k, 8.0f);
     }
 
     g.setColour (cardFace);
@@ -117,9 +117,9 @@ void AboutPanel::paint (Graphics& g)
     y += 12;
 
     const std::pair<const char*, const char*> credits[] = {
-        { "Design e DSP", MakerInfo::designer },
-        { "Company", MakerInfo::company },
-        { "Website", MakerInfo::webHost },
+        {"Design e DSP", MakerInfo::designer},
+        {"Company", MakerInfo::company},
+        {"Website", MakerInfo::webHost},
     };
     g.setFont (monoFont (10.0f));
     for (const auto& [label, value] : credits)
@@ -136,7 +136,7 @@ void AboutPanel::paint (Graphics& g)
     g.fillRect (x, y, 352, 1);
     y += 10;
 
-    const Rectangle<float> badge ((float) (left + 320), (float) y, 56.0f, 16.0f);
+    const Rectangle<float> badge ((float)(left + 320), (float)y, 56.0f, 16.0f);
     g.setColour (headerFace);
     g.fillRoundedRectangle (badge, 2.0f);
     g.setColour (edge);
@@ -149,8 +149,8 @@ void AboutPanel::paint (Graphics& g)
 void AboutPanel::AboutLAF::drawButtonBackground (Graphics& g, Button& button, const Colour&,
                                                  bool shouldDrawButtonAsHighlighted, bool)
 {
-    const Rectangle<float> area (0.5f, 0.5f, (float) jmax (button.getWidth() - 1, 0),
-                                 (float) jmax (button.getHeight() - 1, 0));
+    const Rectangle<float> area (0.5f, 0.5f, (float)jmax (button.getWidth() - 1, 0),
+                                 (float)jmax (button.getHeight() - 1, 0));
     g.setColour (shouldDrawButtonAsHighlighted ? buttonFaceHover : buttonFace);
     g.fillRoundedRectangle (area, 3.0f);
     g.setColour (edge);

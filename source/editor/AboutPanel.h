@@ -37,7 +37,7 @@ private:
     void requestClose() const;
 
     AboutLAF laf;
-    juce::TextButton closeButton { "CLOSE" };
+    juce::TextButton closeButton{"CLOSE"};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutPanel)
 };

@@ -22,18 +22,48 @@ struct SectionPanel
 };
 
 const SectionPanel sectionPanels[] = {
-    { "INPUT", { 0, 178, 182, 116 }, Colour (0xff0f0d08), Colour (0xff2a2000), Colour (0xffdd9933), { 6, 179, 170, 16 }, 195 },
-    { "CHOPPER", { 183, 178, 313, 116 }, Colour (0xff080e0d), Colour (0xff102020), Colour (0xff00ccbb), { 188, 179, 300, 16 }, 195 },
-    { "OUTPUT", { 498, 178, 202, 116 }, Colour (0xff090e09), Colour (0xff102010), Colour (0xff44cc22), { 503, 179, 190, 16 }, 195 },
-    { "DECIMATOR + MODULATION", { 0, 296, 434, 90 }, Colour (0xff0d0a10), Colour (0xff1a1028), Colour (0xffaa55dd), { 5, 297, 420, 14 }, 311 },
-    { "STUTTER SYNC", { 436, 296, 264, 90 }, Colour (0xff090c10), Colour (0xff101828), Colour (0xff4499ee), { 442, 297, 252, 14 }, 311 },
+    {"INPUT",
+     {0, 178, 182, 116},
+     Colour (0xff0f0d08),
+     Colour (0xff2a2000),
+     Colour (0xffdd9933),
+     {6, 179, 170, 16},
+     195},
+    {"CHOPPER",
+     {183, 178, 313, 116},
+     Colour (0xff080e0d),
+     Colour (0xff102020),
+     Colour (0xff00ccbb),
+     {188, 179, 300, 16},
+     195},
+    {"OUTPUT",
+     {498, 178, 202, 116},
+     Colour (0xff090e09),
+     Colour (0xff102010),
+     Colour (0xff44cc22),
+     {503, 179, 190, 16},
+     195},
+    {"DECIMATOR + MODULATION",
+     {0, 296, 434, 90},
+     Colour (0xff0d0a10),
+     Colour (0xff1a1028),
+     Colour (0xffaa55dd),
+     {5, 297, 420, 14},
+     311},
+    {"STUTTER SYNC",
+     {436, 296, 264, 90},
+     Colour (0xff090c10),
+     Colour (0xff101828),
+     Colour (0xff4499ee),
+     {442, 297, 252, 14},
+     311},
 };
 
-constexpr int separatorLines[] = { 56, 177, 294, 386, 424, 476 };
+constexpr int separatorLines[] = {56, 177, 294, 386, 424, 476};
 
-const Colour loadText { 0xff555555 };
-const Colour tempoCaption { 0xff883838 };
-const Colour footerText { 0xff4a4a4a };
+const Colour loadText{0xff555555};
+const Colour tempoCaption{0xff883838};
+const Colour footerText{0xff4a4a4a};
 
 // A caption at (x, captionY, width, captionHeight) with its knob under it, 2 pixels in.
 void placeKnob (Label& caption, Slider& knob, int x, int width, int captionY, int captionHeight, int knobY,
@@ -51,7 +81,9 @@ void openInBrowser (const String& path)
 } // namespace
 
 BrammoltEditor::BrammoltEditor (BrammoltProcessor& owner, AudioProcessorValueTreeState& state)
-    : AudioProcessorEditor (owner), processorRef (owner), valueTreeState (state)
+    : AudioProcessorEditor (owner)
+    , processorRef (owner)
+    , valueTreeState (state)
 {
     namespace id = ParameterIds;
 
@@ -92,8 +124,9 @@ BrammoltEditor::BrammoltEditor (BrammoltProcessor& owner, AudioProcessorValueTre
     addAndMakeVisible (*tapButton);
 
     subdivisionBox = std::make_unique<ComboBox> (String());
-    const char* subdivisions[] = { "1/4", "1/8", "1/16", "1/8T", "1/16T", "1/32", "1/64", "1/8.", "1/16." };
-    for (int i = 0; i < (int) std::size (subdivisions); ++i)
+    // Item ID = the parameter's choice index + 1, as the attachment expects.
+    const auto subdivisions = subdivisionChoices();
+    for (int i = 0; i < subdivisions.size(); ++i)
         subdivisionBox->addItem (subdivisions[i], i + 1);
     addAndMakeVisible (*subdivisionBox);
     subdivisionAttachment = std::make_unique<ComboBoxAttachment> (valueTreeState, id::subdivision, *subdivisionBox);
@@ -104,8 +137,8 @@ BrammoltEditor::BrammoltEditor (BrammoltProcessor& owner, AudioProcessorValueTre
     bpmLabel->setJustificationType (Justification::centred);
     addAndMakeVisible (*bpmLabel);
 
-    for (auto* button : { &prevPresetButton, &nextPresetButton, &savePresetButton, &overwritePresetButton,
-                          &deletePresetButton, &resetPresetButton })
+    for (auto* button : {&prevPresetButton, &nextPresetButton, &savePresetButton, &overwritePresetButton,
+                         &deletePresetButton, &resetPresetButton})
     {
         addAndMakeVisible (*button);
         button->setLookAndFeel (&presetLaf);
@@ -142,8 +175,8 @@ BrammoltEditor::~BrammoltEditor()
     if (aboutPanel != nullptr)
         closeAboutPanel();
 
-    for (auto* button : { &prevPresetButton, &nextPresetButton, &savePresetButton, &overwritePresetButton,
-                          &deletePresetButton, &resetPresetButton, &menuButton })
+    for (auto* button : {&prevPresetButton, &nextPresetButton, &savePresetButton, &overwritePresetButton,
+                         &deletePresetButton, &resetPresetButton, &menuButton})
         button->setLookAndFeel (nullptr);
     presetBox.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
@@ -152,8 +185,8 @@ BrammoltEditor::~BrammoltEditor()
 }
 
 void BrammoltEditor::makeKnob (std::unique_ptr<Label>& labelSlot, std::unique_ptr<Slider>& sliderSlot,
-                               std::unique_ptr<SliderAttachment>& attachmentSlot, const String& caption,
-                               float minimum, float maximum, float step, const String& parameterId)
+                               std::unique_ptr<SliderAttachment>& attachmentSlot, const String& caption, float minimum,
+                               float maximum, float step, const String& parameterId)
 {
     labelSlot = std::make_unique<Label> (String(), caption);
     labelSlot->setJustificationType (Justification::centred);
@@ -179,7 +212,7 @@ void BrammoltEditor::makeToggle (std::unique_ptr<TextButton>& buttonSlot, const 
 void BrammoltEditor::handleTap()
 {
     processorRef.tapTempo();
-    bpmLabel->setText (String ((float) processorRef.tempoClock.manualBpm.load(), 1), dontSendNotification);
+    bpmLabel->setText (String ((float)processorRef.tempoClock.manualBpm.load(), 1), dontSendNotification);
 }
 
 //==============================================================================
@@ -188,9 +221,9 @@ void BrammoltEditor::resized()
     prevPresetButton.setBounds (4, 30, 28, 22);
     presetBox.setBounds (36, 30, 272, 22);
     nextPresetButton.setBounds (312, 30, 28, 22);
-    TextButton* const presetActions[] = { &savePresetButton, &overwritePresetButton, &deletePresetButton,
-                                          &resetPresetButton };
-    for (int i = 0; i < (int) std::size (presetActions); ++i)
+    TextButton* const presetActions[] = {&savePresetButton, &overwritePresetButton, &deletePresetButton,
+                                         &resetPresetButton};
+    for (int i = 0; i < (int)std::size (presetActions); ++i)
         presetActions[i]->setBounds (354 + 48 * i, 30, 44, 22);
     menuButton.setBounds (648, 30, 48, 22);
 
@@ -204,16 +237,16 @@ void BrammoltEditor::resized()
     upper (*knobLabels[0], *knobs[0], 8, 76);
     upper (*dcOffsetLabel, *dcOffsetKnob, 90, 88);
     for (int i = 0; i < 4; ++i)
-        upper (*knobLabels[(size_t) i + 1], *knobs[(size_t) i + 1], 192 + 76 * i, 72);
+        upper (*knobLabels[(size_t)i + 1], *knobs[(size_t)i + 1], 192 + 76 * i, 72);
     upper (*knobLabels[7], *knobs[7], 508, 88);
     upper (*knobLabels[8], *knobs[8], 600, 88);
 
     const std::pair<Label*, Slider*> lowerRow[] = {
-        { knobLabels[5].get(), knobs[5].get() }, { knobLabels[6].get(), knobs[6].get() },
-        { modLabels[0].get(), modKnobs[0].get() }, { modLabels[1].get(), modKnobs[1].get() },
-        { modLabels[2].get(), modKnobs[2].get() },
+        {knobLabels[5].get(), knobs[5].get()},   {knobLabels[6].get(), knobs[6].get()},
+        {modLabels[0].get(), modKnobs[0].get()}, {modLabels[1].get(), modKnobs[1].get()},
+        {modLabels[2].get(), modKnobs[2].get()},
     };
-    for (int i = 0; i < (int) std::size (lowerRow); ++i)
+    for (int i = 0; i < (int)std::size (lowerRow); ++i)
         placeKnob (*lowerRow[i].first, *lowerRow[i].second, 8 + 86 * i, 82, 312, 12, 325, 58);
 
     syncButton->setBounds (444, 337, 58, 24);
@@ -280,9 +313,9 @@ void BrammoltEditor::paint (Graphics& g)
         g.fillRect (panel.bounds);
         g.setColour (panel.border);
         g.drawRect (panel.bounds, 1);
-        g.setColour (panel.accent.withAlpha ((uint8) 0x4c));
-        g.drawHorizontalLine (panel.accentLineY, (float) panel.bounds.getX() + 1.0f,
-                              (float) panel.bounds.getRight() - 1.0f);
+        g.setColour (panel.accent.withAlpha ((uint8)0x4c));
+        g.drawHorizontalLine (panel.accentLineY, (float)panel.bounds.getX() + 1.0f,
+                              (float)panel.bounds.getRight() - 1.0f);
         g.setColour (panel.accent);
         g.drawText (panel.title, panel.titleArea, Justification::centredLeft, false);
     }
@@ -342,25 +375,25 @@ void BrammoltEditor::handleMenuResult (int itemId)
 {
     switch (itemId)
     {
-        case 1:
-            openInBrowser (MakerInfo::manualPath);
-            break;
+    case 1:
+        openInBrowser (MakerInfo::manualPath);
+        break;
 
-        case 2:
-            if (aboutPanel != nullptr)
-                break;
-            aboutPanel = std::make_unique<AboutPanel>();
-            aboutPanel->onClose = [this] { closeAboutPanel(); };
-            addAndMakeVisible (*aboutPanel);
-            aboutPanel->setBounds (getLocalBounds());
+    case 2:
+        if (aboutPanel != nullptr)
             break;
+        aboutPanel = std::make_unique<AboutPanel>();
+        aboutPanel->onClose = [this] { closeAboutPanel(); };
+        addAndMakeVisible (*aboutPanel);
+        aboutPanel->setBounds (getLocalBounds());
+        break;
 
-        case 3:
-            openInBrowser ({});
-            break;
+    case 3:
+        openInBrowser ({});
+        break;
 
-        default:
-            break;
+    default:
+        break;
     }
 }
 

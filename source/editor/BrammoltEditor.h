@@ -17,8 +17,7 @@ class BrammoltProcessor;
 
 // The plug-in window: 700 x 490, fixed. Owns its controls, attachments and both
 // look-and-feels; borrows the processor and its parameter tree.
-class BrammoltEditor final : public juce::AudioProcessorEditor,
-                             private juce::Timer
+class BrammoltEditor final : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
     BrammoltEditor (BrammoltProcessor&, juce::AudioProcessorValueTreeState&);
@@ -89,9 +88,8 @@ private:
     std::array<std::unique_ptr<juce::Slider>, 3> modKnobs;
     std::array<std::unique_ptr<SliderAttachment>, 3> modAttachments;
 
-    juce::TextButton prevPresetButton { "<" }, nextPresetButton { ">" }, savePresetButton { "SAV" },
-        overwritePresetButton { "OVR" }, deletePresetButton { "DEL" }, resetPresetButton { "RST" },
-        menuButton { "MENU" };
+    juce::TextButton prevPresetButton{"<"}, nextPresetButton{">"}, savePresetButton{"SAV"},
+        overwritePresetButton{"OVR"}, deletePresetButton{"DEL"}, resetPresetButton{"RST"}, menuButton{"MENU"};
     PresetComboBox presetBox;
 
     bool presetModifiedShown = false;
@@ -102,8 +100,8 @@ private:
     juce::Component::SafePointer<juce::AlertWindow> saveDialog, deleteDialog;
 
     // Where one tick's share of the display feed is copied before it goes to the viewer.
-    std::array<float, WaveformFeed::maxTake> wetScratch {}, dryScratch {};
-    std::array<std::uint8_t, WaveformFeed::maxTake> windowScratch {};
+    std::array<float, WaveformFeed::maxTake> wetScratch{}, dryScratch{};
+    std::array<std::uint8_t, WaveformFeed::maxTake> windowScratch{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrammoltEditor)
 };

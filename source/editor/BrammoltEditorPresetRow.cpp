@@ -53,7 +53,7 @@ void BrammoltEditor::handlePresetChosen()
 void BrammoltEditor::stepPreset (bool forward)
 {
     auto& library = processorRef.presetLibrary;
-    if (! library.getEntries().isEmpty())
+    if (!library.getEntries().isEmpty())
     {
         if (forward)
             library.nextPreset();
@@ -154,8 +154,8 @@ void BrammoltEditor::forgetPreset()
     // replaced tree its default, which would change the sound.
     ValueTree fresh (valueTreeState.state.getType());
     for (const auto* id : ParameterIds::all)
-        fresh.appendChild (ValueTree ("PARAM", { { "id", id }, { "value", valueTreeState.getRawParameterValue (id)->load() } }),
-                           nullptr);
+        fresh.appendChild (
+            ValueTree ("PARAM", {{"id", id}, {"value", valueTreeState.getRawParameterValue (id)->load()}}), nullptr);
     valueTreeState.replaceState (fresh);
 
     auto& library = processorRef.presetLibrary;
@@ -168,6 +168,6 @@ void BrammoltEditor::dismissOpenDialogs()
 {
     // Deleting a modal window cancels it: its callback still runs later, with result 0 and
     // without an editor to act on.
-    for (auto* dialog : { saveDialog.getComponent(), deleteDialog.getComponent() })
+    for (auto* dialog : {saveDialog.getComponent(), deleteDialog.getComponent()})
         delete dialog;
 }

@@ -2,7 +2,10 @@
 
 using namespace juce;
 
-PresetComboBox::PresetComboBox() : ComboBox (String()) {}
+PresetComboBox::PresetComboBox()
+    : ComboBox (String())
+{
+}
 
 PresetComboBox::~PresetComboBox() = default;
 

@@ -50,14 +50,13 @@ public:
                 for (int i = 0; i < length; ++i)
                 {
                     const auto n = done + i;
-                    buffer.setSample (channel, i, 0.8f * (float) ((n % 97) / 48.5 - 1.0) * (channel == 0 ? 1.0f : 0.6f));
+                    buffer.setSample (channel, i, 0.8f * (float)((n % 97) / 48.5 - 1.0) * (channel == 0 ? 1.0f : 0.6f));
                 }
             processor->processBlock (buffer, midi);
         }
     }
 
-    template <typename ComponentType>
-    std::vector<ComponentType*> childrenOfType() const
+    template <typename ComponentType> std::vector<ComponentType*> childrenOfType() const
     {
         std::vector<ComponentType*> found;
         for (auto* child : editor->getChildren())
@@ -66,8 +65,7 @@ public:
         return found;
     }
 
-    template <typename ComponentType = juce::Component>
-    ComponentType* childNamed (const juce::String& name) const
+    template <typename ComponentType = juce::Component> ComponentType* childNamed (const juce::String& name) const
     {
         for (auto* child : editor->getChildren())
             if (child->getName() == name)
@@ -91,8 +89,8 @@ public:
         if (label == nullptr)
             return nullptr;
         for (auto* slider : childrenOfType<juce::Slider>())
-            if (slider->getX() >= label->getX() && slider->getRight() <= label->getRight()
-                && slider->getY() >= label->getBottom() && slider->getY() <= label->getBottom() + 4)
+            if (slider->getX() >= label->getX() && slider->getRight() <= label->getRight() &&
+                slider->getY() >= label->getBottom() && slider->getY() <= label->getBottom() + 4)
                 return slider;
         return nullptr;
     }
@@ -106,7 +104,7 @@ public:
             button->onClick();
     }
 
-    int openAboutPanels() const { return (int) childrenOfType<AboutPanel>().size(); }
+    int openAboutPanels() const { return (int)childrenOfType<AboutPanel>().size(); }
 
     juce::Image snapshot() const { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
 

@@ -18,11 +18,11 @@ namespace messagePump
 inline bool runUntil (const std::function<bool()>& done, int timeoutMs = 3000)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (! done())
+    while (!done())
     {
         if (juce::Time::getMillisecondCounterHiRes() > end)
             return false;
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+        if (!juce::detail::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
     }
     return true;

@@ -23,8 +23,8 @@ public:
     {
         if (display == nullptr || window.getPeer() == nullptr)
             return;
-        const auto handle = (::Window) (pointer_sized_uint) window.getPeer()->getNativeHandle();
-        image = XGetImage (display, handle, 0, 0, (unsigned) window.getWidth(), (unsigned) window.getHeight(), AllPlanes,
+        const auto handle = (::Window) (pointer_sized_uint)window.getPeer()->getNativeHandle();
+        image = XGetImage (display, handle, 0, 0, (unsigned)window.getWidth(), (unsigned)window.getHeight(), AllPlanes,
                            ZPixmap);
     }
 
@@ -40,7 +40,7 @@ public:
     ScreenPicture& operator= (const ScreenPicture&) = delete;
 
     bool isValid() const { return image != nullptr; }
-    uint32 rgb (int x, int y) const { return (uint32) XGetPixel (image, x, y) & 0xffffffu; }
+    uint32 rgb (int x, int y) const { return (uint32)XGetPixel (image, x, y) & 0xffffffu; }
 
 private:
     ::Display* display = XOpenDisplay (nullptr);
@@ -51,7 +51,8 @@ private:
 class HostWindow : public Component
 {
 public:
-    explicit HostWindow (AudioProcessorEditor& editorToShow) : editor (editorToShow)
+    explicit HostWindow (AudioProcessorEditor& editorToShow)
+        : editor (editorToShow)
     {
         addAndMakeVisible (editor);
         setSize (editor.getWidth(), editor.getHeight());
@@ -72,30 +73,34 @@ private:
 class AudioThread
 {
 public:
-    explicit AudioThread (AudioPluginInstance& pluginToRun) : plugin (pluginToRun) {}
+    explicit AudioThread (AudioPluginInstance& pluginToRun)
+        : plugin (pluginToRun)
+    {
+    }
     ~AudioThread() { stop(); }
 
     void start()
     {
-        thread = std::thread ([this]
-                              {
-                                  AudioBuffer<float> buffer (2, 512);
-                                  MidiBuffer midi;
-                                  int phase = 0;
-                                  while (! stopping.load())
-                                  {
-                                      for (int i = 0; i < buffer.getNumSamples(); ++i, ++phase)
-                                      {
-                                          const auto sample = 0.5f * std::sin ((float) phase * 0.05f)
-                                                              * std::exp (-(float) (phase % 12000) * 0.0003f);
-                                          buffer.setSample (0, i, sample);
-                                          buffer.setSample (1, i, sample);
-                                      }
-                                      plugin.processBlock (buffer, midi);
-                                      blocks.fetch_add (1);
-                                      std::this_thread::sleep_for (std::chrono::milliseconds (5));
-                                  }
-                              });
+        thread = std::thread (
+            [this]
+            {
+                AudioBuffer<float> buffer (2, 512);
+                MidiBuffer midi;
+                int phase = 0;
+                while (!stopping.load())
+                {
+                    for (int i = 0; i < buffer.getNumSamples(); ++i, ++phase)
+                    {
+                        const auto sample =
+                            0.5f * std::sin ((float)phase * 0.05f) * std::exp (-(float)(phase % 12000) * 0.0003f);
+                        buffer.setSample (0, i, sample);
+                        buffer.setSample (1, i, sample);
+                    }
+                    plugin.processBlock (buffer, midi);
+                    blocks.fetch_add (1);
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                }
+            });
     }
 
     void stop()
@@ -110,8 +115,8 @@ public:
 private:
     AudioPluginInstance& plugin;
     std::thread thread;
-    std::atomic<bool> stopping { false };
-    std::atomic<int> blocks { 0 };
+    std::atomic<bool> stopping{false};
+    std::atomic<int> blocks{0};
 };
 
 bool sameColour (uint32 actual, uint32 expected)
@@ -148,20 +153,20 @@ TEST (EditorInHostWindow, OpensDrawsAndReopensWhileAudioRuns)
             uint32 colour;
         };
         const Probe probes[] = {
-            { { 400, 5 }, 0x141414 },   // title bar
-            { { 347, 40 }, 0x0a0e0e },  // preset bar, between ">" and "SAV"
-            { { 2, 56 }, 0x1a1a1a },    // separator under the preset bar
-            { { 694, 288 }, 0x090e09 }, // "OUTPUT" panel
-            { { 3, 290 }, 0x0f0d08 },   // "INPUT" panel
-            { { 400, 100 }, 0x090c0c }, // waveform display background
+            {{400, 5}, 0x141414},   // title bar
+            {{347, 40}, 0x0a0e0e},  // preset bar, between ">" and "SAV"
+            {{2, 56}, 0x1a1a1a},    // separator under the preset bar
+            {{694, 288}, 0x090e09}, // "OUTPUT" panel
+            {{3, 290}, 0x0f0d08},   // "INPUT" panel
+            {{400, 100}, 0x090c0c}, // waveform display background
         };
         const auto allShown = [&]
         {
             const ScreenPicture picture (window);
-            if (! picture.isValid())
+            if (!picture.isValid())
                 return false;
             for (const auto& probe : probes)
-                if (! sameColour (picture.rgb (probe.where.x, probe.where.y), probe.colour))
+                if (!sameColour (picture.rgb (probe.where.x, probe.where.y), probe.colour))
                     return false;
             return true;
         };
@@ -171,7 +176,8 @@ TEST (EditorInHostWindow, OpensDrawsAndReopensWhileAudioRuns)
         ASSERT_TRUE (picture.isValid());
         for (const auto& probe : probes)
             EXPECT_TRUE (sameColour (picture.rgb (probe.where.x, probe.where.y), probe.colour))
-                << probe.where.toString() << " shows " << String::toHexString ((int) picture.rgb (probe.where.x, probe.where.y));
+                << probe.where.toString() << " shows "
+                << String::toHexString ((int)picture.rgb (probe.where.x, probe.where.y));
         ASSERT_TRUE (shown);
 
         // The editor's timer hands the running audio to the waveform display: its middle row
@@ -183,7 +189,7 @@ TEST (EditorInHostWindow, OpensDrawsAndReopensWhileAudioRuns)
                 auto coloured = 0;
                 for (int x = 600; x < 690; ++x)
                     for (int y = 100; y < 135; ++y)
-                        coloured += now.isValid() && ! sameColour (now.rgb (x, y), 0x090c0c) ? 1 : 0;
+                        coloured += now.isValid() && !sameColour (now.rgb (x, y), 0x090c0c) ? 1 : 0;
                 return coloured > 100;
             },
             10000);

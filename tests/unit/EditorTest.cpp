@@ -19,11 +19,11 @@ struct Panel
 };
 
 const Panel panels[] = {
-    { "INPUT", { 0, 178, 182, 116 }, Colour (0xff0f0d08), Colour (0xff2a2000), Colour (0xffdd9933), 195 },
-    { "CHOPPER", { 183, 178, 313, 116 }, Colour (0xff080e0d), Colour (0xff102020), Colour (0xff00ccbb), 195 },
-    { "OUTPUT", { 498, 178, 202, 116 }, Colour (0xff090e09), Colour (0xff102010), Colour (0xff44cc22), 195 },
-    { "DECIMATOR + MODULATION", { 0, 296, 434, 90 }, Colour (0xff0d0a10), Colour (0xff1a1028), Colour (0xffaa55dd), 311 },
-    { "STUTTER SYNC", { 436, 296, 264, 90 }, Colour (0xff090c10), Colour (0xff101828), Colour (0xff4499ee), 311 },
+    {"INPUT", {0, 178, 182, 116}, Colour (0xff0f0d08), Colour (0xff2a2000), Colour (0xffdd9933), 195},
+    {"CHOPPER", {183, 178, 313, 116}, Colour (0xff080e0d), Colour (0xff102020), Colour (0xff00ccbb), 195},
+    {"OUTPUT", {498, 178, 202, 116}, Colour (0xff090e09), Colour (0xff102010), Colour (0xff44cc22), 195},
+    {"DECIMATOR + MODULATION", {0, 296, 434, 90}, Colour (0xff0d0a10), Colour (0xff1a1028), Colour (0xffaa55dd), 311},
+    {"STUTTER SYNC", {436, 296, 264, 90}, Colour (0xff090c10), Colour (0xff101828), Colour (0xff4499ee), 311},
 };
 
 const Panel& panelNamed (const String& title)
@@ -60,8 +60,8 @@ bool sameRegion (const Image& whole, Rectangle<int> area, const Image& part)
             const auto expected = part.getPixelAt (x, y);
             const auto actual = whole.getPixelAt (area.getX() + x, area.getY() + y);
             // Where the text left the background alone, the title bar shows through.
-            if (expected.getAlpha() == 0 ? ! near (actual, Palette::titleBar, 0)
-                                         : ! near (actual, Palette::titleBar.overlaidWith (expected), 2))
+            if (expected.getAlpha() == 0 ? !near (actual, Palette::titleBar, 0)
+                                         : !near (actual, Palette::titleBar.overlaidWith (expected), 2))
                 return false;
         }
     return true;
@@ -102,7 +102,7 @@ TEST_F (EditorTest, PaintDrawsBarsSeparatorsAndFooter)
     EXPECT_TRUE (near (image.getPixelAt (400, 55), Palette::presetBar, 0));
     EXPECT_TRUE (near (image.getPixelAt (400, 100), Palette::background, 0));
 
-    for (const auto y : { 56, 177, 294, 386, 424, 476 })
+    for (const auto y : {56, 177, 294, 386, 424, 476})
     {
         SCOPED_TRACE (y);
         EXPECT_TRUE (near (image.getPixelAt (2, y), Palette::panel, 0));
@@ -111,19 +111,20 @@ TEST_F (EditorTest, PaintDrawsBarsSeparatorsAndFooter)
     EXPECT_TRUE (near (image.getPixelAt (2, 425), Palette::background, 0));
 
     // Title: cyan text at the left of the title bar, nowhere past its box.
-    const auto title = rendering::inkBounds (image, { 0, 0, 700, 26 }, [] (Colour c) { return near (c, Palette::accent, 60); });
+    const auto title =
+        rendering::inkBounds (image, {0, 0, 700, 26}, [] (Colour c) { return near (c, Palette::accent, 60); });
     EXPECT_GE (title.getX(), 10);
     EXPECT_LE (title.getRight(), 310);
     EXPECT_GT (title.getWidth(), 60); // "BRAMMOLT  v1.0"
 
     // "BPM" above the tempo readout, and the footer at the bottom right.
-    const auto caption = rendering::inkBounds (image, { 560, 300, 120, 36 },
-                                               [] (Colour c) { return near (c, Colour (0xff883838), 40); });
+    const auto caption =
+        rendering::inkBounds (image, {560, 300, 120, 36}, [] (Colour c) { return near (c, Colour (0xff883838), 40); });
     EXPECT_FALSE (caption.isEmpty());
     EXPECT_TRUE (Rectangle<int> (586, 316, 60, 10).contains (caption)) << caption.toString();
 
-    const auto footer = rendering::inkBounds (image, { 0, 477, 700, 13 },
-                                              [] (Colour c) { return ! near (c, Palette::background, 2); });
+    const auto footer =
+        rendering::inkBounds (image, {0, 477, 700, 13}, [] (Colour c) { return !near (c, Palette::background, 2); });
     EXPECT_GT (footer.getWidth(), 100);
     EXPECT_LE (footer.getRight(), 680);
     EXPECT_GE (footer.getRight(), 672);
@@ -145,14 +146,15 @@ TEST_F (EditorTest, PaintDrawsTheFiveSectionPanels)
         EXPECT_TRUE (near (image.getPixelAt (b.getRight() - 4, b.getBottom() - 1), panel.border, 0));
 
         // The faint accent line under the title, inside the border.
-        const auto line = panel.fill.overlaidWith (panel.accent.withAlpha ((uint8) 0x4c));
+        const auto line = panel.fill.overlaidWith (panel.accent.withAlpha ((uint8)0x4c));
         EXPECT_TRUE (near (image.getPixelAt (b.getX() + 1, panel.accentLineY), line, 2));
         EXPECT_TRUE (near (image.getPixelAt (b.getRight() - 2, panel.accentLineY), line, 2));
         EXPECT_TRUE (near (image.getPixelAt (b.getRight() - 1, panel.accentLineY), panel.border, 0));
 
         // Title in the accent colour, starting near the panel's left edge above the line.
-        const auto title = rendering::inkBounds (image, { b.getX() + 1, b.getY() + 1, b.getWidth() - 2, panel.accentLineY - b.getY() - 1 },
-                                                 [&] (Colour c) { return near (c, panel.accent, 50); });
+        const auto title = rendering::inkBounds (
+            image, {b.getX() + 1, b.getY() + 1, b.getWidth() - 2, panel.accentLineY - b.getY() - 1},
+            [&] (Colour c) { return near (c, panel.accent, 50); });
         EXPECT_FALSE (title.isEmpty());
         EXPECT_LT (title.getX(), b.getX() + 12);
     }
@@ -160,7 +162,7 @@ TEST_F (EditorTest, PaintDrawsTheFiveSectionPanels)
 
 TEST_F (EditorTest, LoadReadoutShowsOneDecimal)
 {
-    const std::pair<float, const char*> cases[] = { { 0.0f, "0.0% CPU" }, { 12.345f, "12.3% CPU" }, { 100.0f, "100.0% CPU" } };
+    const std::pair<float, const char*> cases[] = {{0.0f, "0.0% CPU"}, {12.345f, "12.3% CPU"}, {100.0f, "100.0% CPU"}};
     const Rectangle<int> area (612, 0, 84, 26);
 
     for (const auto& [load, text] : cases)
@@ -176,11 +178,19 @@ TEST_F (EditorTest, LoadReadoutShowsOneDecimal)
 TEST_F (EditorTest, ControlsSitInTheirPanels)
 {
     const std::pair<const char*, const char*> knobs[] = {
-        { "GAIN", "INPUT" },    { "DC OFFSET", "INPUT" },   { "RATE", "CHOPPER" },
-        { "CHAOS", "CHOPPER" }, { "GLITCH", "CHOPPER" },    { "REVERSE", "CHOPPER" },
-        { "DRY/WET", "OUTPUT" }, { "DRIVE", "OUTPUT" },     { "BITS", "DECIMATOR + MODULATION" },
-        { "SR-RED", "DECIMATOR + MODULATION" },             { "LEVEL", "DECIMATOR + MODULATION" },
-        { "QUANT", "DECIMATOR + MODULATION" },              { "TRANS", "DECIMATOR + MODULATION" },
+        {"GAIN", "INPUT"},
+        {"DC OFFSET", "INPUT"},
+        {"RATE", "CHOPPER"},
+        {"CHAOS", "CHOPPER"},
+        {"GLITCH", "CHOPPER"},
+        {"REVERSE", "CHOPPER"},
+        {"DRY/WET", "OUTPUT"},
+        {"DRIVE", "OUTPUT"},
+        {"BITS", "DECIMATOR + MODULATION"},
+        {"SR-RED", "DECIMATOR + MODULATION"},
+        {"LEVEL", "DECIMATOR + MODULATION"},
+        {"QUANT", "DECIMATOR + MODULATION"},
+        {"TRANS", "DECIMATOR + MODULATION"},
     };
     for (const auto& [caption, panel] : knobs)
     {
@@ -199,7 +209,7 @@ TEST_F (EditorTest, ControlsSitInTheirPanels)
     EXPECT_EQ (harness.childrenOfType<Slider>().size(), 13u);
 
     const auto sync = panelNamed ("STUTTER SYNC").bounds;
-    for (const auto* name : { "SYNC", "TAP", "bpmLabel" })
+    for (const auto* name : {"SYNC", "TAP", "bpmLabel"})
     {
         SCOPED_TRACE (name);
         ASSERT_NE (harness.childNamed (name), nullptr);
@@ -214,7 +224,7 @@ TEST_F (EditorTest, ControlsSitInTheirPanels)
     EXPECT_EQ (subdivision->getSelectedId(), 2); // "1/8", the default
 
     // The toggles sit in the strip between the panels and the segment grid.
-    for (const auto* name : { "FREEZE", "ZC REV", "1-WIN" })
+    for (const auto* name : {"FREEZE", "ZC REV", "1-WIN"})
     {
         SCOPED_TRACE (name);
         const auto* button = harness.childNamed<Button> (name);
@@ -223,7 +233,7 @@ TEST_F (EditorTest, ControlsSitInTheirPanels)
         EXPECT_TRUE (Rectangle<int> (0, 387, 700, 37).contains (button->getBounds()));
     }
 
-    for (const auto* name : { "<", ">", "SAV", "OVR", "DEL", "RST", "MENU" })
+    for (const auto* name : {"<", ">", "SAV", "OVR", "DEL", "RST", "MENU"})
     {
         SCOPED_TRACE (name);
         const auto* button = harness.childNamed<Button> (name);
@@ -256,7 +266,7 @@ TEST_F (EditorTest, PictureShowsControlsAndTheOrangeDcOffsetKnob)
     EXPECT_TRUE (near (image.getPixelAt (box.getCentreX(), box.getBottom() - 3), Palette::presetBar, 2));
 
     // The displays cover their areas.
-    EXPECT_TRUE (near (image.getPixelAt (40, 80), Colour (0xff090c0c), 0)); // waveform background
+    EXPECT_TRUE (near (image.getPixelAt (40, 80), Colour (0xff090c0c), 0));   // waveform background
     EXPECT_FALSE (near (image.getPixelAt (30, 450), Palette::background, 2)); // segment grid cells
 }
 
@@ -273,8 +283,7 @@ TEST_F (EditorTest, TapReadoutFollowsTheTappedTempo)
         const char* text;
     };
     // 499.9 rather than 500 leaves room for the moment between setting up and tapping.
-    const Case cases[] = { { 499.9, "120.0" }, { 200.0, "240.0" }, { 2000.0, "40.0" }, { 3000.0, "97.0" },
-                           { 9000.0, "97.0" } };
+    const Case cases[] = {{499.9, "120.0"}, {200.0, "240.0"}, {2000.0, "40.0"}, {3000.0, "97.0"}, {9000.0, "97.0"}};
     for (const auto& [interval, text] : cases)
     {
         SCOPED_TRACE (text);
@@ -299,7 +308,8 @@ TEST_F (EditorTest, UndoAndRedoKeysAreConsumedOthersAreNot)
 {
     auto& processor = *harness.processor;
     const auto command = ModifierKeys::commandModifier;
-    const KeyPress undo ('z', command, 0), redoShift ('z', command | ModifierKeys::shiftModifier, 0), redoY ('y', command, 0);
+    const KeyPress undo ('z', command, 0), redoShift ('z', command | ModifierKeys::shiftModifier, 0),
+        redoY ('y', command, 0);
 
     // Nothing to undo: still consumed.
     EXPECT_TRUE (editor.keyPressed (undo));
@@ -318,9 +328,9 @@ TEST_F (EditorTest, UndoAndRedoKeysAreConsumedOthersAreNot)
     EXPECT_TRUE (editor.keyPressed (redoY));
     EXPECT_FLOAT_EQ (valueOf (processor, ParameterIds::chaos), 0.25f);
 
-    for (const auto& key : { KeyPress ('z', 0, 0), KeyPress ('y', 0, 0), KeyPress ('x', command, 0),
-                             KeyPress ('y', command | ModifierKeys::shiftModifier, 0), KeyPress (KeyPress::spaceKey),
-                             KeyPress ('z', ModifierKeys::altModifier, 0) })
+    for (const auto& key : {KeyPress ('z', 0, 0), KeyPress ('y', 0, 0), KeyPress ('x', command, 0),
+                            KeyPress ('y', command | ModifierKeys::shiftModifier, 0), KeyPress (KeyPress::spaceKey),
+                            KeyPress ('z', ModifierKeys::altModifier, 0)})
     {
         SCOPED_TRACE (key.getTextDescription());
         EXPECT_FALSE (editor.keyPressed (key));
@@ -393,11 +403,11 @@ TEST_F (EditorTest, AboutOpensOncePaintsItsCardAndClosesWithTheEditor)
     EXPECT_TRUE (near (image.getPixelAt (150, 250), edge, 6));
     EXPECT_TRUE (near (image.getPixelAt (549, 250), edge, 6));
     EXPECT_TRUE (near (image.getPixelAt (350, 389), edge, 6));
-    EXPECT_TRUE (near (image.getPixelAt (350, 144), edge, 0)); // header rule
+    EXPECT_TRUE (near (image.getPixelAt (350, 144), edge, 0));                // header rule
     EXPECT_TRUE (near (image.getPixelAt (200, 130), Colour (0xff111111), 1)); // header band
 
     // Outside the card and its glow the window shows through, darkened by the backdrop.
-    for (const auto point : { Point<int> (20, 250), Point<int> (400, 5), Point<int> (690, 480) })
+    for (const auto point : {Point<int> (20, 250), Point<int> (400, 5), Point<int> (690, 480)})
     {
         const auto under = plain.getPixelAt (point.x, point.y);
         const auto over = image.getPixelAt (point.x, point.y);

@@ -8,20 +8,23 @@ namespace
 {
 void writeThreePresets (const File& root)
 {
-    writePreset (root.getChildFile ("Factory/A.shd"), presetText ({ { "Rate", "1" } }));
-    writePreset (root.getChildFile ("Factory/B.shd"), presetText ({ { "Rate", "2" } }));
-    writePreset (root.getChildFile ("User/C.shd"), presetText ({ { "Rate", "3" } }));
+    writePreset (root.getChildFile ("Factory/A.shd"), presetText ({{"Rate", "1"}}));
+    writePreset (root.getChildFile ("Factory/B.shd"), presetText ({{"Rate", "2"}}));
+    writePreset (root.getChildFile ("User/C.shd"), presetText ({{"Rate", "3"}}));
 }
 
 class PresetRowTest : public testing::Test
 {
 protected:
-    EditorHarness harness { writeThreePresets };
+    EditorHarness harness{writeThreePresets};
     BrammoltProcessor& processor = *harness.processor;
     PresetLibrary& library = processor.presetLibrary;
     PresetComboBox& box = harness.presetBox();
 
-    String shown() const { return box.getSelectedId() == 0 && box.getText().isEmpty() ? box.getTextWhenNothingSelected() : box.getText(); }
+    String shown() const
+    {
+        return box.getSelectedId() == 0 && box.getText().isEmpty() ? box.getTextWhenNothingSelected() : box.getText();
+    }
 };
 
 class EmptyPresetRowTest : public testing::Test
@@ -53,8 +56,8 @@ std::vector<MenuRow> rowsOf (const PopupMenu& menu)
     for (PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         const auto& item = it.getItem();
-        rows.push_back ({ item.text, item.itemID, item.isTicked,
-                          item.subMenu != nullptr ? rowsOf (*item.subMenu) : std::vector<MenuRow>() });
+        rows.push_back ({item.text, item.itemID, item.isTicked,
+                         item.subMenu != nullptr ? rowsOf (*item.subMenu) : std::vector<MenuRow>()});
     }
     return rows;
 }
@@ -66,7 +69,7 @@ TEST_F (PresetRowTest, BoxListsEveryPresetAndSelectsTheCurrentOne)
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_EQ (box.getItemId (i), i + 1);
-        EXPECT_EQ (box.getItemText (i), String::charToString ((juce_wchar) ('A' + i)));
+        EXPECT_EQ (box.getItemText (i), String::charToString ((juce_wchar)('A' + i)));
     }
     EXPECT_EQ (library.getCurrentIndex(), 0);
     EXPECT_EQ (box.getSelectedId(), 1);
@@ -116,8 +119,7 @@ TEST_F (PresetRowTest, StepButtonsWrapAndStartFromTheEnds)
         const char* expected;
     };
     const Step steps[] = {
-        { false, "<", "C" }, { false, ">", "A" }, { false, ">", "B" },
-        { true, "<", "C" },  { true, ">", "A" },
+        {false, "<", "C"}, {false, ">", "A"}, {false, ">", "B"}, {true, "<", "C"}, {true, ">", "A"},
     };
     for (const auto& [reset, button, expected] : steps)
     {
@@ -224,7 +226,7 @@ TEST_F (EmptyPresetRowTest, WithoutPresetsTheRowDoesNothingVisible)
     EXPECT_EQ (box.getSelectedId(), 0);
     EXPECT_TRUE (box.getText().isEmpty());
 
-    for (const auto* button : { "<", ">", "OVR", "DEL" })
+    for (const auto* button : {"<", ">", "OVR", "DEL"})
     {
         SCOPED_TRACE (button);
         harness.click (button);

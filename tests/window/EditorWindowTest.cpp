@@ -46,9 +46,8 @@ TEST_F (EditorWindowTest, AboutPanelClosesOnClicksOutsideItsCardAndOnClose)
 {
     const auto freezeBefore = valueOf (*harness.processor, ParameterIds::freeze);
     const std::pair<Point<int>, bool> clicks[] = {
-        { { 149, 200 }, true },  { { 550, 200 }, true },  { { 150, 100 }, false },
-        { { 549, 389 }, false }, { { 350, 360 }, true },  // "CLOSE"
-        { { 40, 406 }, true },                             // over "FREEZE", which must not toggle
+        {{149, 200}, true}, {{550, 200}, true}, {{150, 100}, false}, {{549, 389}, false}, {{350, 360}, true}, // "CLOSE"
+        {{40, 406}, true}, // over "FREEZE", which must not toggle
     };
     for (const auto& [point, closes] : clicks)
     {
@@ -62,7 +61,7 @@ TEST_F (EditorWindowTest, AboutPanelClosesOnClicksOutsideItsCardAndOnClose)
     EXPECT_EQ (valueOf (*harness.processor, ParameterIds::freeze), freezeBefore);
 
     // Without the panel the same click reaches the toggle.
-    harness.clickAt ({ 40, 406 });
+    harness.clickAt ({40, 406});
     EXPECT_NE (valueOf (*harness.processor, ParameterIds::freeze), freezeBefore);
 }
 

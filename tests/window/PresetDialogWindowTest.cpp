@@ -6,9 +6,9 @@ namespace
 {
 void writeThreePresets (const File& root)
 {
-    writePreset (root.getChildFile ("Factory/A.shd"), presetText ({ { "Rate", "1" } }));
-    writePreset (root.getChildFile ("Factory/B.shd"), presetText ({ { "Rate", "2" } }));
-    writePreset (root.getChildFile ("User/C.shd"), presetText ({ { "Rate", "3" } }));
+    writePreset (root.getChildFile ("Factory/A.shd"), presetText ({{"Rate", "1"}}));
+    writePreset (root.getChildFile ("Factory/B.shd"), presetText ({{"Rate", "2"}}));
+    writePreset (root.getChildFile ("User/C.shd"), presetText ({{"Rate", "3"}}));
 }
 
 class PresetDialogWindowTest : public testing::Test
@@ -23,9 +23,13 @@ protected:
     }
 
     // Lets the dialog's answer arrive, and everything it set off.
-    void settle (AlertWindow* dialog) { EXPECT_TRUE (waitUntilGone (Component::SafePointer<Component> (dialog))); messagePump::runFor (30); }
+    void settle (AlertWindow* dialog)
+    {
+        EXPECT_TRUE (waitUntilGone (Component::SafePointer<Component> (dialog)));
+        messagePump::runFor (30);
+    }
 
-    WindowHarness harness { writeThreePresets };
+    WindowHarness harness{writeThreePresets};
     PresetLibrary& library = harness.processor->presetLibrary;
     File root = harness.home->presetRoot();
 };
@@ -88,7 +92,7 @@ TEST_F (PresetDialogWindowTest, DeleteDialogAsksBeforeDeletingTheCurrentPreset)
     EXPECT_EQ (dialog->getButton (1)->getName(), "Cancel");
 
     // No key confirms: Return and space do nothing, whatever has the focus.
-    for (const auto& key : { KeyPress (KeyPress::returnKey), KeyPress (KeyPress::spaceKey) })
+    for (const auto& key : {KeyPress (KeyPress::returnKey), KeyPress (KeyPress::spaceKey)})
         typeKey (*dialog, key);
     messagePump::runFor (50);
     ASSERT_EQ (frontModal<AlertWindow>(), dialog);
@@ -114,7 +118,7 @@ TEST_F (PresetDialogWindowTest, DeleteDialogAsksBeforeDeletingTheCurrentPreset)
 TEST_F (PresetDialogWindowTest, DialogsAnsweredAfterTheEditorHasGoneDoNothing)
 {
     const auto before = filesBelow (root);
-    const auto answers = { "SAV", "DEL" };
+    const auto answers = {"SAV", "DEL"};
 
     for (const auto* button : answers)
     {

@@ -37,11 +37,11 @@ public:
 };
 
 // The modal window in front, if it is of the given type.
-template <typename ComponentType>
-ComponentType* frontModal()
+template <typename ComponentType> ComponentType* frontModal()
 {
     auto* manager = juce::ModalComponentManager::getInstance();
-    return manager->getNumModalComponents() > 0 ? dynamic_cast<ComponentType*> (manager->getModalComponent (0)) : nullptr;
+    return manager->getNumModalComponents() > 0 ? dynamic_cast<ComponentType*> (manager->getModalComponent (0))
+                                                : nullptr;
 }
 
 // A key typed into a top-level window, as its peer receives it from the windowing system.

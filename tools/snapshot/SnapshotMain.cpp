@@ -31,16 +31,16 @@ public:
     }
 
 private:
-    File folder { File::getSpecialLocation (File::tempDirectory).getNonexistentChildFile ("brammolt-snapshot", {}, false) };
+    File folder{
+        File::getSpecialLocation (File::tempDirectory).getNonexistentChildFile ("brammolt-snapshot", {}, false)};
 };
 
 void writeDemoPreset (const File& file)
 {
     XmlElement root ("BrammoltV2");
     const std::pair<const char*, const char*> values[] = {
-        { "Rate", "1.6" }, { "Chaos", "0.55" }, { "Glitch Prob", "0.35" }, { "Reverse Prob", "0.3" },
-        { "DryWet", "0.7" }, { "Drive", "2.5" }, { "Bit Depth", "10" }, { "SR Reduction", "3" },
-        { "Sync On", "1" }, { "Subdivision", "2" },
+        {"Rate", "1.6"},  {"Chaos", "0.55"},   {"Glitch Prob", "0.35"}, {"Reverse Prob", "0.3"}, {"DryWet", "0.7"},
+        {"Drive", "2.5"}, {"Bit Depth", "10"}, {"SR Reduction", "3"},   {"Sync On", "1"},        {"Subdivision", "2"},
     };
     for (const auto& [id, value] : values)
     {
@@ -62,17 +62,18 @@ void runAudio (BrammoltProcessor& processor, double seconds)
     AudioBuffer<float> buffer (2, blockSize);
     MidiBuffer midi;
     Random random (7);
-    const auto total = (int) (seconds * sampleRate);
+    const auto total = (int)(seconds * sampleRate);
 
     for (int done = 0; done < total; done += blockSize)
     {
         for (int i = 0; i < blockSize; ++i)
         {
-            const auto t = (double) (done + i) / sampleRate;
+            const auto t = (double)(done + i) / sampleRate;
             const auto beat = std::fmod (t, 0.25);
             const auto envelope = std::exp (-beat * 3.0);
-            const auto tone = std::sin (MathConstants<double>::twoPi * (110.0 + 55.0 * std::floor (t * 4.0 - 4.0 * std::floor (t))) * t);
-            const auto sample = (float) (0.9 * envelope * tone) + 0.03f * (random.nextFloat() - 0.5f);
+            const auto tone = std::sin (MathConstants<double>::twoPi *
+                                        (110.0 + 55.0 * std::floor (t * 4.0 - 4.0 * std::floor (t))) * t);
+            const auto sample = (float)(0.9 * envelope * tone) + 0.03f * (random.nextFloat() - 0.5f);
             buffer.setSample (0, i, sample);
             buffer.setSample (1, i, 0.8f * sample);
         }
@@ -116,7 +117,7 @@ int main (int argc, char** argv)
 
     const ScopedJuceInitialiser_GUI juce;
     const auto folder = File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-    if (! folder.createDirectory())
+    if (!folder.createDirectory())
     {
         std::cerr << "cannot create " << folder.getFullPathName() << '\n';
         return 1;
