@@ -282,14 +282,21 @@ TEST_F (EditorTest, TapReadoutFollowsTheTappedTempo)
         double intervalMs;
         const char* text;
     };
-    // 499.9 rather than 500 leaves room for the moment between setting up and tapping.
+    // 499.9 rather than 500 leaves room for the moment between setting up and tapping; a
+    // tap that came much later than planned (the machine was busy) is tried again.
     const Case cases[] = {{499.9, "120.0"}, {200.0, "240.0"}, {2000.0, "40.0"}, {3000.0, "97.0"}, {9000.0, "97.0"}};
     for (const auto& [interval, text] : cases)
     {
         SCOPED_TRACE (text);
-        clock.manualBpm = 97.0;
-        clock.lastTapMs = Time::getMillisecondCounterHiRes() - interval;
-        harness.click ("TAP");
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            clock.manualBpm = 97.0;
+            const auto previousTap = Time::getMillisecondCounterHiRes() - interval;
+            clock.lastTapMs = previousTap;
+            harness.click ("TAP");
+            if (clock.lastTapMs.load() - previousTap < interval + 0.25)
+                break;
+        }
         EXPECT_EQ (readout->getText(), text);
         EXPECT_EQ (String (valueOf (*harness.processor, ParameterIds::bpm), 1), text);
     }
