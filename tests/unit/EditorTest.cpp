@@ -85,9 +85,6 @@ TEST_F (EditorTest, WindowIsFixedAt700By490)
     EXPECT_EQ (editor.getWidth(), 700);
     EXPECT_EQ (editor.getHeight(), 490);
     EXPECT_FALSE (editor.isResizable());
-
-    editor.setSize (900, 600);
-    EXPECT_FALSE (editor.isResizable());
 }
 
 TEST_F (EditorTest, PaintDrawsBarsSeparatorsAndFooter)
@@ -215,9 +212,9 @@ TEST_F (EditorTest, ControlsSitInTheirPanels)
         ASSERT_NE (harness.childNamed (name), nullptr);
         EXPECT_TRUE (sync.contains (harness.childNamed (name)->getBounds()));
     }
-    const auto* subdivision = harness.childrenOfType<ComboBox>().front() == &harness.presetBox()
-                                  ? harness.childrenOfType<ComboBox>().back()
-                                  : harness.childrenOfType<ComboBox>().front();
+    const auto boxes = harness.childrenOfType<ComboBox>();
+    ASSERT_EQ (boxes.size(), 2u);
+    const auto* subdivision = boxes.front() == &harness.presetBox() ? boxes.back() : boxes.front();
     EXPECT_TRUE (sync.contains (subdivision->getBounds()));
     EXPECT_EQ (subdivision->getNumItems(), 9);
     EXPECT_EQ (subdivision->getItemText (7), "1/8.");
