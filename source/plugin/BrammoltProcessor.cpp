@@ -1,5 +1,6 @@
 #include "plugin/BrammoltProcessor.h"
 
+#include "editor/BrammoltEditor.h"
 #include "engine/ToneStages.h"
 
 #include <cmath>
@@ -306,7 +307,7 @@ bool BrammoltProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* BrammoltProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new BrammoltEditor (*this, apvts);
 }
 
 bool BrammoltProcessor::hasEditor() const { return true; }

@@ -1,0 +1,206 @@
+// The built plug-in in a host's desktop window, as a DAW shows it: the editor the bundle
+// creates is embedded in a window of the host, the X server's picture of that window is
+// checked, and the editor is closed and reopened while audio runs on another thread.
+
+#include "helpers/MessagePump.h"
+#include "host/HostTestSupport.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace juce;
+
+namespace
+{
+// What the X server shows of a window, read back pixel by pixel.
+class ScreenPicture
+{
+public:
+    explicit ScreenPicture (Component& window)
+    {
+        if (display == nullptr || window.getPeer() == nullptr)
+            return;
+        const auto handle = (::Window) (pointer_sized_uint)window.getPeer()->getNativeHandle();
+        image = XGetImage (display, handle, 0, 0, (unsigned)window.getWidth(), (unsigned)window.getHeight(), AllPlanes,
+                           ZPixmap);
+    }
+
+    ~ScreenPicture()
+    {
+        if (image != nullptr)
+            XDestroyImage (image);
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    ScreenPicture (const ScreenPicture&) = delete;
+    ScreenPicture& operator= (const ScreenPicture&) = delete;
+
+    bool isValid() const { return image != nullptr; }
+    uint32 rgb (int x, int y) const { return (uint32)XGetPixel (image, x, y) & 0xffffffu; }
+
+private:
+    ::Display* display = XOpenDisplay (nullptr);
+    XImage* image = nullptr;
+};
+
+// The host's window: a plain desktop window holding the plug-in's editor at its top left.
+class HostWindow : public Component
+{
+public:
+    explicit HostWindow (AudioProcessorEditor& editorToShow)
+        : editor (editorToShow)
+    {
+        addAndMakeVisible (editor);
+        setSize (editor.getWidth(), editor.getHeight());
+        setTopLeftPosition (30, 30);
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    ~HostWindow() override { removeChildComponent (&editor); }
+
+    void paint (Graphics& g) override { g.fillAll (Colours::magenta); }
+
+private:
+    AudioProcessorEditor& editor;
+};
+
+// A host's audio thread: blocks of a decaying tone, about in real time, until stopped.
+class AudioThread
+{
+public:
+    explicit AudioThread (AudioPluginInstance& pluginToRun)
+        : plugin (pluginToRun)
+    {
+    }
+    ~AudioThread() { stop(); }
+
+    void start()
+    {
+        thread = std::thread (
+            [this]
+            {
+                AudioBuffer<float> buffer (2, 512);
+                MidiBuffer midi;
+                int phase = 0;
+                while (!stopping.load())
+                {
+                    for (int i = 0; i < buffer.getNumSamples(); ++i, ++phase)
+                    {
+                        const auto sample =
+                            0.5f * std::sin ((float)phase * 0.05f) * std::exp (-(float)(phase % 12000) * 0.0003f);
+                        buffer.setSample (0, i, sample);
+                        buffer.setSample (1, i, sample);
+                    }
+                    plugin.processBlock (buffer, midi);
+                    blocks.fetch_add (1);
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                }
+            });
+    }
+
+    void stop()
+    {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    int blocksDone() const { return blocks.load(); }
+
+private:
+    AudioPluginInstance& plugin;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    std::atomic<int> blocks{0};
+};
+
+bool sameColour (uint32 actual, uint32 expected)
+{
+    return actual == (expected & 0xffffffu);
+}
+} // namespace
+
+TEST (EditorInHostWindow, OpensDrawsAndReopensWhileAudioRuns)
+{
+    auto plugin = loadBuiltPlugin (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (plugin->hasEditor());
+
+    AudioThread audio (*plugin);
+    audio.start();
+
+    for (int opening = 0; opening < 3; ++opening)
+    {
+        SCOPED_TRACE ("opening " + String (opening + 1));
+        std::unique_ptr<AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 700);
+        EXPECT_EQ (editor->getHeight(), 490);
+
+        HostWindow window (*editor);
+
+        // The plug-in draws into its own child window of ours once it is attached and has
+        // run a few timer ticks; wait for its title bar, preset bar and a section panel.
+        struct Probe
+        {
+            Point<int> where;
+            uint32 colour;
+        };
+        const Probe probes[] = {
+            {{400, 5}, 0x141414},   // title bar
+            {{347, 40}, 0x0a0e0e},  // preset bar, between ">" and "SAV"
+            {{2, 56}, 0x1a1a1a},    // separator under the preset bar
+            {{694, 288}, 0x090e09}, // "OUTPUT" panel
+            {{3, 290}, 0x0f0d08},   // "INPUT" panel
+            {{400, 100}, 0x090c0c}, // waveform display background
+        };
+        const auto allShown = [&]
+        {
+            const ScreenPicture picture (window);
+            if (!picture.isValid())
+                return false;
+            for (const auto& probe : probes)
+                if (!sameColour (picture.rgb (probe.where.x, probe.where.y), probe.colour))
+                    return false;
+            return true;
+        };
+        const auto shown = messagePump::runUntil (allShown, 10000);
+
+        const ScreenPicture picture (window);
+        ASSERT_TRUE (picture.isValid());
+        for (const auto& probe : probes)
+            EXPECT_TRUE (sameColour (picture.rgb (probe.where.x, probe.where.y), probe.colour))
+                << probe.where.toString() << " shows "
+                << String::toHexString ((int)picture.rgb (probe.where.x, probe.where.y));
+        ASSERT_TRUE (shown);
+
+        // The editor's timer hands the running audio to the waveform display: its middle row
+        // soon shows a trace that is not the display's background.
+        const auto traced = messagePump::runUntil (
+            [&]
+            {
+                const ScreenPicture now (window);
+                auto coloured = 0;
+                for (int x = 600; x < 690; ++x)
+                    for (int y = 100; y < 135; ++y)
+                        coloured += now.isValid() && !sameColour (now.rgb (x, y), 0x090c0c) ? 1 : 0;
+                return coloured > 100;
+            },
+            10000);
+        EXPECT_TRUE (traced);
+
+        editor.reset();
+        messagePump::runFor (100);
+    }
+
+    const auto blocks = audio.blocksDone();
+    audio.stop();
+    EXPECT_GT (blocks, 20);
+    plugin->releaseResources();
+}

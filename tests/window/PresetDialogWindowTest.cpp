@@ -1,0 +1,183 @@
+#include "WindowTestSupport.h"
+
+using namespace juce;
+
+namespace
+{
+void writeThreePresets (const File& root)
+{
+    writePreset (root.getChildFile ("Factory/A.shd"), presetText ({{"Rate", "1"}}));
+    writePreset (root.getChildFile ("Factory/B.shd"), presetText ({{"Rate", "2"}}));
+    writePreset (root.getChildFile ("User/C.shd"), presetText ({{"Rate", "3"}}));
+}
+
+class PresetDialogWindowTest : public testing::Test
+{
+protected:
+    void SetUp() override { harness.show(); }
+
+    AlertWindow* openDialog (const char* button)
+    {
+        harness.click (button);
+        return frontModal<AlertWindow>();
+    }
+
+    // Lets the dialog's answer arrive, and everything it set off.
+    void settle (AlertWindow* dialog)
+    {
+        EXPECT_TRUE (waitUntilGone (Component::SafePointer<Component> (dialog)));
+        messagePump::runFor (30);
+    }
+
+    WindowHarness harness{writeThreePresets};
+    PresetLibrary& library = harness.processor->presetLibrary;
+    File root = harness.home->presetRoot();
+};
+} // namespace
+
+TEST_F (PresetDialogWindowTest, SaveDialogOffersTheNameAndSavesItTrimmedIntoUser)
+{
+    auto* dialog = openDialog ("SAV");
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getName(), "Save Preset");
+    EXPECT_EQ (dialog->getAlertType(), MessageBoxIconType::NoIcon);
+    EXPECT_EQ (dialog->getDescription(), "Save Preset. Enter a name for this preset:");
+    EXPECT_EQ (dialog->getTextEditorContents ("name"), "A");
+    ASSERT_EQ (dialog->getNumButtons(), 2);
+    EXPECT_EQ (dialog->getButton (0)->getName(), "Save");
+    EXPECT_EQ (dialog->getButton (1)->getName(), "Cancel");
+    EXPECT_TRUE (dialog->isCurrentlyModal());
+
+    // Blank names save nothing.
+    const auto before = filesBelow (root);
+    dialog->getTextEditor ("name")->setText ("  ");
+    typeKey (*dialog, KeyPress (KeyPress::returnKey));
+    settle (dialog);
+    EXPECT_EQ (filesBelow (root), before);
+
+    dialog = openDialog ("SAV");
+    ASSERT_NE (dialog, nullptr);
+    dialog->getTextEditor ("name")->setText ("  Pad \t");
+    typeKey (*dialog, KeyPress (KeyPress::returnKey));
+    settle (dialog);
+    EXPECT_TRUE (root.getChildFile ("User/Pad.shd").existsAsFile());
+    EXPECT_EQ (library.getCurrentName(), "Pad");
+    EXPECT_EQ (library.getCurrentFolder(), "User");
+    EXPECT_EQ (harness.presetBox().getText(), "Pad");
+    EXPECT_EQ (harness.presetBox().getSelectedId(), library.getCurrentIndex() + 1);
+
+    // Escape cancels.
+    dialog = openDialog ("SAV");
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getTextEditorContents ("name"), "Pad");
+    dialog->getTextEditor ("name")->setText ("Other");
+    typeKey (*dialog, KeyPress (KeyPress::escapeKey));
+    settle (dialog);
+    EXPECT_FALSE (root.getChildFile ("User/Other.shd").exists());
+    EXPECT_EQ (library.getCurrentName(), "Pad");
+}
+
+TEST_F (PresetDialogWindowTest, DeleteDialogAsksBeforeDeletingTheCurrentPreset)
+{
+    harness.presetBox().setSelectedId (2, sendNotificationSync);
+    ASSERT_EQ (library.getCurrentName(), "B");
+
+    auto* dialog = openDialog ("DEL");
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getName(), "Delete Preset");
+    EXPECT_EQ (dialog->getDescription(), "Delete Preset. Delete \"B\"?"); // title, then the message
+    EXPECT_EQ (dialog->getAlertType(), MessageBoxIconType::WarningIcon);
+    ASSERT_EQ (dialog->getNumButtons(), 2);
+    EXPECT_EQ (dialog->getButton (0)->getName(), "Delete");
+    EXPECT_EQ (dialog->getButton (1)->getName(), "Cancel");
+
+    // No key confirms: Return and space do nothing, whatever has the focus.
+    for (const auto& key : {KeyPress (KeyPress::returnKey), KeyPress (KeyPress::spaceKey)})
+        typeKey (*dialog, key);
+    messagePump::runFor (50);
+    ASSERT_EQ (frontModal<AlertWindow>(), dialog);
+
+    dialog->getButton ("Cancel")->triggerClick();
+    settle (dialog);
+    EXPECT_TRUE (root.getChildFile ("Factory/B.shd").existsAsFile());
+    EXPECT_EQ (library.getCurrentName(), "B");
+
+    dialog = openDialog ("DEL");
+    ASSERT_NE (dialog, nullptr);
+    dialog->getButton ("Delete")->triggerClick();
+    settle (dialog);
+    EXPECT_FALSE (root.getChildFile ("Factory/B.shd").exists());
+    EXPECT_TRUE (root.getChildFile ("Factory/A.shd").existsAsFile());
+    EXPECT_EQ (library.getCurrentIndex(), -1);
+    EXPECT_EQ (harness.presetBox().getSelectedId(), 0);
+    EXPECT_EQ (harness.presetBox().getNumItems(), 2);
+}
+
+// The host may close the plug-in window while a dialog is open, or between the answer and
+// its arrival: the dialogs go with the editor, and a late answer touches nothing.
+TEST_F (PresetDialogWindowTest, DialogsAnsweredAfterTheEditorHasGoneDoNothing)
+{
+    const auto before = filesBelow (root);
+    const auto answers = {"SAV", "DEL"};
+
+    for (const auto* button : answers)
+    {
+        SCOPED_TRACE (button);
+
+        // Closed while open: the dialog goes too.
+        auto* dialog = openDialog (button);
+        ASSERT_NE (dialog, nullptr);
+        Component::SafePointer<Component> watch (dialog);
+        if (auto* name = dialog->getTextEditor ("name"))
+            name->setText ("Late");
+        harness.closeEditor();
+        EXPECT_EQ (watch, nullptr);
+        messagePump::runFor (50);
+        EXPECT_EQ (ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+        // Answered, then closed before the answer arrives.
+        harness.openEditor();
+        harness.show();
+        dialog = openDialog (button);
+        ASSERT_NE (dialog, nullptr);
+        watch = dialog;
+        if (auto* name = dialog->getTextEditor ("name"))
+            name->setText ("Late");
+        dialog->exitModalState (1);
+        harness.closeEditor();
+        messagePump::runFor (50);
+        EXPECT_EQ (watch, nullptr);
+
+        EXPECT_EQ (filesBelow (root), before);
+        EXPECT_EQ (library.getCurrentName(), "A");
+
+        harness.openEditor();
+        harness.show();
+    }
+}
+
+TEST_F (PresetDialogWindowTest, PopupChoiceLoadsAndAClosedBoxIgnoresIt)
+{
+    auto& box = harness.presetBox();
+    box.showPopup();
+    auto* menu = frontModal<Component>();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_NE (menu, &box);
+    menu->exitModalState (3);
+    messagePump::runUntil ([&] { return library.getCurrentName() == "C"; });
+    EXPECT_EQ (library.getCurrentName(), "C");
+    EXPECT_EQ (box.getText(), "C");
+    EXPECT_FALSE (box.isPopupActive());
+
+    // The window closes while the popup is open; the popup's answer finds no box.
+    harness.presetBox().showPopup();
+    menu = frontModal<Component>();
+    ASSERT_NE (menu, nullptr);
+    Component::SafePointer<Component> watch (menu);
+    harness.closeEditor();
+    if (watch != nullptr)
+        watch->exitModalState (1);
+    messagePump::runFor (100);
+    EXPECT_EQ (library.getCurrentName(), "C");
+    EXPECT_EQ (ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
