@@ -235,6 +235,11 @@ int ChopperChannel::processSteadyRun (float* samples, int start, int end, const 
     const auto* const incoming = fading ? windowData (nextWindow) : playing;
     const auto incomingLength = fading ? segmentLength (nextWindow) : playingLength;
 
+    // While fading out, the outgoing voice reads one fixed position: unless the recording
+    // can reach it (playing the window being written), its value is read once.
+    const auto outgoingHeld = fading && playWindow != writeWindow;
+    const auto heldOutgoing = outgoingHeld ? readSegment (playing, playingLength, position) : 0.0f;
+
     auto i = start;
     for (; i < end; ++i)
     {
@@ -300,8 +305,8 @@ int ChopperChannel::processSteadyRun (float* samples, int start, int end, const 
         if (fading)
         {
             const auto& gains = crossfadeGains.at (crossfadeLength, fadePosition);
-            y = readSegment (playing, playingLength, position) * gains.outgoing
-              + readSegment (incoming, incomingLength, incomingPosition) * gains.incoming;
+            const auto outgoing = outgoingHeld ? heldOutgoing : readSegment (playing, playingLength, position);
+            y = outgoing * gains.outgoing + readSegment (incoming, incomingLength, incomingPosition) * gains.incoming;
             ++fadePosition;
             incomingPosition += nextReverse ? -rate : rate;
         }
