@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-// Counts heap allocations made on the calling thread while it is alive; other threads'
-// allocations are not counted. Used to prove that the audio callback never allocates.
+// Counts heap allocations (operator new and, outside sanitizer builds, the C allocator) made on
+// the calling thread while it is alive; other threads' allocations are not counted. Used to prove that the audio callback never allocates.
 class AllocationCounter
 {
 public:

@@ -244,10 +244,10 @@ TEST (GlitchWaveformViewer, PaintAllocatesNothingPerColumn)
         return counter.count();
     };
 
-    // What remains is inside the framework: one clip region per blitted image (the rounded
-    // ends of background and border, and the two labels).
+    // What remains is inside the framework, a few blocks per blitted image (the rounded ends
+    // of background and border, and the two labels), the same at any width.
     const auto narrow = allocationsAt (64);
     const auto wide = allocationsAt (690);
     EXPECT_EQ (narrow, wide);
-    EXPECT_LE (wide, 6u);
+    EXPECT_LT (wide, 64u);
 }
