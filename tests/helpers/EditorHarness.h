@@ -112,3 +112,11 @@ public:
     std::unique_ptr<BrammoltProcessor> processor;
     std::unique_ptr<BrammoltEditor> editor;
 };
+
+// Factory/A, Factory/B and User/C, with "Rate" at 1, 2 and 3: the preset row's usual fixture.
+inline void writeThreePresets (const juce::File& presetRoot)
+{
+    writePreset (presetRoot.getChildFile ("Factory/A.shd"), presetText ({ { "Rate", "1" } }));
+    writePreset (presetRoot.getChildFile ("Factory/B.shd"), presetText ({ { "Rate", "2" } }));
+    writePreset (presetRoot.getChildFile ("User/C.shd"), presetText ({ { "Rate", "3" } }));
+}

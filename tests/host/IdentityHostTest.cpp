@@ -1,3 +1,4 @@
+#include "ExpectedParameters.h"
 #include "HostTestSupport.h"
 
 TEST (HostIdentity, HostSeesTheBundleAsAnEffect)
@@ -34,21 +35,6 @@ TEST (HostIdentity, ParametersProgramsAndMidiAsAHostSeesThem)
         EXPECT_EQ (plugin->getProgramName (0), "Default");
     }
 
-    struct Expected
-    {
-        const char* name;
-        const char* text;
-        const char* label;
-    };
-    const Expected expected[] = {
-        { "Input Gain", "0.00", "dB" }, { "Dry/Wet", "0.50", "" },     { "Drive", "1.00", "" },
-        { "Freeze", "Off", "" },        { "Rate", "1.00", "" },        { "DC Offset", "0.00", "" },
-        { "Chaos", "0.00", "" },        { "Glitch Prob", "0.00", "" }, { "Reverse Prob", "0.00", "" },
-        { "ZC Reverse", "Off", "" },    { "Sync On", "Off", "" },      { "Subdivision", "1/8", "" },
-        { "BPM", "120.00", " BPM" },    { "Bit Depth", "24", "" },     { "SR Reduction", "1", "" },
-        { "Single Win", "Off", "" },    { "Leveler", "0.00", "" },     { "Quant", "0.00", "" },
-        { "Trans", "0.00", "" },
-    };
 
     // A VST3 host may add its own bypass parameter after ours; ours come first, in order.
     const auto& parameters = plugin->getParameters();
@@ -56,11 +42,12 @@ TEST (HostIdentity, ParametersProgramsAndMidiAsAHostSeesThem)
     for (int i = 0; i < 19; ++i)
     {
         const auto* parameter = parameters[i];
-        SCOPED_TRACE (expected[i].name);
-        EXPECT_EQ (parameter->getName (100), expected[i].name);
-        EXPECT_EQ (parameter->getCurrentValueAsText(), expected[i].text);
-        EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 100), expected[i].text);
-        EXPECT_EQ (parameter->getLabel().trim(), juce::String (expected[i].label).trim());
+        const auto& expected = expectedParameters[static_cast<size_t> (i)];
+        SCOPED_TRACE (expected.name);
+        EXPECT_EQ (parameter->getName (100), expected.name);
+        EXPECT_EQ (parameter->getCurrentValueAsText(), expected.defaultText);
+        EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 100), expected.defaultText);
+        EXPECT_EQ (parameter->getLabel().trim(), juce::String (expected.unit).trim());
         EXPECT_TRUE (parameter->isAutomatable());
     }
 }

@@ -1,5 +1,6 @@
 // A host built only on Steinberg's VST3 SDK hosting classes, with no JUCE code, so the
 // bundle is checked by something other than the framework that built it.
+#include "host/ExpectedParameters.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "public.sdk/source/vst/hosting/module.h"
 #include "public.sdk/source/vst/utility/stringconvert.h"
@@ -107,21 +108,12 @@ TEST (Vst3SdkHost, BusesParametersAndTexts)
     componentPoint->connect (controllerPoint);
     controllerPoint->connect (componentPoint);
 
-    const std::tuple<const char*, const char*, const char*> expected[] = {
-        { "Input Gain", "0.00", "dB" }, { "Dry/Wet", "0.50", "" },     { "Drive", "1.00", "" },
-        { "Freeze", "Off", "" },        { "Rate", "1.00", "" },        { "DC Offset", "0.00", "" },
-        { "Chaos", "0.00", "" },        { "Glitch Prob", "0.00", "" }, { "Reverse Prob", "0.00", "" },
-        { "ZC Reverse", "Off", "" },    { "Sync On", "Off", "" },      { "Subdivision", "1/8", "" },
-        { "BPM", "120.00", " BPM" },    { "Bit Depth", "24", "" },     { "SR Reduction", "1", "" },
-        { "Single Win", "Off", "" },    { "Leveler", "0.00", "" },     { "Quant", "0.00", "" },
-        { "Trans", "0.00", "" },
-    };
 
     // The framework may append its own bypass parameter; ours come first, in order.
     ASSERT_GE (edit->getParameterCount(), 19);
     for (int32 i = 0; i < 19; ++i)
     {
-        const auto& [name, defaultText, unit] = expected[i];
+        const auto& [name, defaultText, unit] = expectedParameters[static_cast<size_t> (i)];
         SCOPED_TRACE (name);
         ParameterInfo parameter {};
         ASSERT_EQ (edit->getParameterInfo (i, parameter), kResultOk);

@@ -6,13 +6,6 @@ using namespace juce;
 
 namespace
 {
-void writeThreePresets (const File& root)
-{
-    writePreset (root.getChildFile ("Factory/A.shd"), presetText ({{"Rate", "1"}}));
-    writePreset (root.getChildFile ("Factory/B.shd"), presetText ({{"Rate", "2"}}));
-    writePreset (root.getChildFile ("User/C.shd"), presetText ({{"Rate", "3"}}));
-}
-
 class PresetRowTest : public testing::Test
 {
 protected:
