@@ -1,6 +1,7 @@
 #include "displays/GlitchWaveformViewer.h"
 
 #include "lookandfeel/MonoFont.h"
+#include "lookandfeel/Palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,7 @@ const Colour halfScaleGuide { 0xff121e1e };
 const Colour centreGuide { 0xff1a2e2e };
 const Colour borderColour { 0xff1e2e2e };
 const Colour dryColour { 0xff999999 };
-const Colour wetLabelColour { 0xff00ffcc };
+const Colour wetLabelColour = Palette::accent;
 
 const std::array<Colour, GlitchWaveformViewer::numWindows> windowColours {
     Colour (0xff00ffcc), Colour (0xff39ff14), Colour (0xffff6b35), Colour (0xffff00cc),

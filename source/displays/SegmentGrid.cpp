@@ -1,6 +1,7 @@
 #include "displays/SegmentGrid.h"
 
 #include "lookandfeel/MonoFont.h"
+#include "lookandfeel/Palette.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ const Colour idleNumber { 0xff333333 };
 const Colour progressColour = Colour (0xff39ff14).withAlpha (0.8f);
 const Colour divider { 0xff202020 };
 const Colour singleFill { 0xff002222 };
-const Colour leftAccent { 0xff00ffcc };
+const Colour leftAccent = Palette::accent;
 const Colour rightTrace { 0xffff8844 };
 } // namespace
 

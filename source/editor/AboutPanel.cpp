@@ -2,23 +2,24 @@
 
 #include "editor/MakerInfo.h"
 #include "lookandfeel/MonoFont.h"
+#include "lookandfeel/Palette.h"
 
 using namespace juce;
 
 namespace
 {
 const Colour backdrop{0xc7000000};
-const Colour glow{0xff00ffcc};
+const Colour glow = Palette::accent;
 const Colour cardFace{0xff0d0d0d};
-const Colour edge{0xff007755};
+const Colour edge = Palette::buttonOn;
 const Colour headerFace{0xff111111};
-const Colour bright{0xff00ffcc};
-const Colour description{0xff888888};
+const Colour bright = Palette::accent;
+const Colour description = Palette::textDim;
 const Colour rule{0xff1a1a1a};
 const Colour creditLabel{0xff555555};
 const Colour buttonFace{0xff111111};
 const Colour buttonFaceHover{0xff1a1a1a};
-const Colour buttonText{0xff888888};
+const Colour buttonText = Palette::textDim;
 } // namespace
 
 AboutPanel::AboutPanel()
