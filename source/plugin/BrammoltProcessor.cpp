@@ -2,6 +2,7 @@
 
 #include "editor/BrammoltEditor.h"
 #include "engine/ToneStages.h"
+#include "presets/UntrustedXml.h"
 
 #include <cmath>
 #include <limits>
@@ -360,17 +361,6 @@ void BrammoltProcessor::getStateInformation (juce::MemoryBlock& destData)
     xml->setAttribute (StateXml::presetName, presetLibrary.presetDisplayName());
     xml->setAttribute (StateXml::presetFolder, presetLibrary.getCurrentFolder());
 
-    // The tree keeps the snapshot element of the last restored state, which may disagree with
-    // the library's snapshot by now, and a restore reads only the first one: drop the inherited
-    // ones and write the library's own as the only snapshot.
-    for (auto* child = xml->getFirstChildElement(); child != nullptr;)
-    {
-        auto* next = child->getNextElement();
-        if (child->getTagName().equalsIgnoreCase (StateXml::snapshot))
-            xml->removeChildElement (child, true);
-        child = next;
-    }
-
     if (const auto& snapshot = presetLibrary.getSnapshot(); ! snapshot.isEmpty())
     {
         auto* element = xml->createNewChildElement (StateXml::snapshot);
@@ -393,7 +383,7 @@ void BrammoltProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const auto* text = static_cast<const char*> (data) + 8;
-    const auto xml = PresetLibrary::parseDocument (text, juce::jmin (sizeInBytes - 8, length));
+    const auto xml = UntrustedXml::parse (text, static_cast<size_t> (juce::jmin (sizeInBytes - 8, length))).document;
     if (xml == nullptr)
         return;
 

@@ -2,6 +2,7 @@
 
 #include "NumberText.h"
 #include "RenderError.h"
+#include "presets/UntrustedXml.h"
 
 #include <algorithm>
 
@@ -133,9 +134,10 @@ void PluginParameters::applyPreset (const juce::File& presetFile)
     if (! presetFile.existsAsFile())
         throw RenderError ("preset " + path + (presetFile.isDirectory() ? " is a folder" : " does not exist"));
 
-    const auto xml = juce::parseXML (presetFile);
-    if (xml == nullptr)
-        throw RenderError ("preset " + path + " is not an XML preset file");
+    const auto parsed = UntrustedXml::parseFile (presetFile);
+    if (parsed.document == nullptr)
+        throw RenderError ("preset " + path + " is not an XML preset file (" + parsed.problem + ")");
+    const auto& xml = parsed.document;
     if (! xml->getTagName().equalsIgnoreCase ("BrammoltV2"))
         throw RenderError ("preset " + path + " is not a Brammolt preset (its root element is <" + xml->getTagName() +
                            ">)");
