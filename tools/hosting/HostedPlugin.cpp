@@ -14,9 +14,10 @@ std::unique_ptr<juce::AudioPluginFormat> formatFor (const juce::File& bundle)
 juce::String installedLv2BundlesNamed (const juce::File& bundle, juce::AudioPluginFormat& format)
 {
     juce::StringArray found;
-    for (const auto& folder : format.getDefaultLocationsToSearch().getRawPaths())
+    const auto folders = format.getDefaultLocationsToSearch();
+    for (int i = 0; i < folders.getNumPaths(); ++i)
     {
-        const auto candidate = juce::File (folder).getChildFile (bundle.getFileName());
+        const auto candidate = folders[i].getChildFile (bundle.getFileName());
         if (candidate.isDirectory() && candidate != bundle)
             found.add (candidate.getFullPathName());
     }
