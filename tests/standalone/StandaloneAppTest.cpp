@@ -111,24 +111,26 @@ public:
 
     bool isOpen() const { return display != nullptr; }
 
-    // The mapped top-level window with the given title, if there is one.
-    std::optional<::Window> findWindow (const char* title) const
+    // The mapped top-level window of the application with the given class, if there is one.
+    std::optional<::Window> findWindow (const char* applicationClass) const
     {
         ::Window root = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
         if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
             return std::nullopt;
         std::optional<::Window> found;
-        for (unsigned i = 0; i < count && !found.has_value(); ++i)
+        for (unsigned i = 0; i < count && ! found.has_value(); ++i)
         {
-            char* name = nullptr;
-            XWindowAttributes attributes{};
-            if (XFetchName (display, children[i], &name) != 0 && name != nullptr)
+            XClassHint hint {};
+            XWindowAttributes attributes {};
+            if (XGetClassHint (display, children[i], &hint) != 0)
             {
-                if (std::strcmp (name, title) == 0 && XGetWindowAttributes (display, children[i], &attributes) != 0 &&
-                    attributes.map_state == IsViewable)
+                if (hint.res_class != nullptr && std::strcmp (hint.res_class, applicationClass) == 0
+                    && XGetWindowAttributes (display, children[i], &attributes) != 0
+                    && attributes.map_state == IsViewable)
                     found = children[i];
-                XFree (name);
+                XFree (hint.res_name);
+                XFree (hint.res_class);
             }
         }
         if (children != nullptr)
