@@ -68,3 +68,19 @@ std::unique_ptr<juce::AudioPluginInstance> HostedPlugin::load (const juce::File&
         error = "the plug-in in " + bundle.getFullPathName() + " could not be instantiated";
     return instance;
 }
+
+void HostedPlugin::deliverParameterChanges (juce::AudioPluginInstance& plugin)
+{
+    if (plugin.getPluginDescription().pluginFormatName != "LV2")
+        return;
+
+    constexpr auto blockSize = 64;
+    const auto sampleRate = plugin.getSampleRate() > 0.0 ? plugin.getSampleRate() : 48000.0;
+    juce::AudioBuffer<float> silence (
+        juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
+    silence.clear();
+    juce::MidiBuffer noMidi;
+    plugin.prepareToPlay (sampleRate, blockSize);
+    plugin.processBlock (silence, noMidi);
+    plugin.releaseResources();
+}
