@@ -1,5 +1,6 @@
 #include "Lv2TestSupport.h"
 #include "helpers/AllocationCounter.h"
+#include "helpers/StateBlockBytes.h"
 #include "helpers/TemporaryHome.h"
 #include "host/ExpectedParameters.h"
 
@@ -306,6 +307,13 @@ TEST (Lv2Host, DamagedStateChangesNothing)
         {"another root", pluginBlocks::intoLv2State (good, wrongRoot)},
         {"random bytes", pluginBlocks::intoLv2State (good, juce::MemoryBlock ("\x01\x02\x03\x04garbage", 11))},
         {"not Turtle", juce::MemoryBlock (notTurtle.toRawUTF8(), notTurtle.getNumBytesAsUTF8())},
+        // Hostile documents go through the same guards as in the other formats.
+        {"recursive entity",
+         pluginBlocks::intoLv2State (
+             good, blockOf (R"(<!DOCTYPE BrammoltV2 [<!ENTITY a "x&a;">]><BrammoltV2 currentPresetName="&a;"/>)"))},
+        {"repeated attribute",
+         pluginBlocks::intoLv2State (good,
+                                     blockOf (R"(<BrammoltV2><PARAM id="Rate" value="2" value="nan"/></BrammoltV2>)"))},
     };
     for (const auto& [what, state] : damaged)
     {
