@@ -42,11 +42,15 @@ void BrammoltProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     inputGain.setRampDurationSeconds (0.5);
     inputGainTarget = decibelsToGain (parameterValue (id::inputGain));
     inputGain.setGainLinear (inputGainTarget);
+    // The gain stage's smoother starts at 0 and prepare only snaps it to its old target:
+    // without this the wet signal would fade in over the glide after every first prepare.
+    inputGain.reset();
 
     dryWetMixer.prepare (sliceLength);
     for (const auto* parameterId : { id::dryWet, id::drive })
         parameterChanged (parameterId, parameterValue (parameterId));
     dryWetMixer.setMix (mirror.dryWet);
+    appliedDrive = mirror.drive;
 
     for (auto& channel : channels)
         channel.prepare (sampleRate);
@@ -286,9 +290,17 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
             channels[(size_t) c].process (data[c] + start, length, retrigger[c], gateOpen);
     }
 
+    // A change of Drive is spread over this block, as the mix spreads its gains: a step
+    // at the block boundary would be heard as zipper noise under automation.
     const auto drive = mirror.drive.load();
     for (int c = 0; c < numChannels; ++c)
-        ToneStages::applyDrive (buffer.getWritePointer (c), numSamples, drive);
+    {
+        if (juce::exactlyEqual (drive, appliedDrive))
+            ToneStages::applyDrive (buffer.getWritePointer (c), numSamples, drive);
+        else
+            ToneStages::applyDriveRamp (buffer.getWritePointer (c), numSamples, appliedDrive, drive);
+    }
+    appliedDrive = drive;
 
     if (numChannels > 0)
         waveformFeed.append (buffer.getReadPointer (0), numSamples, channels[0].playWindow);

@@ -64,6 +64,7 @@ public:
     ParameterMirror mirror;
     TransientDetector detector;
     int quantWindowCounter = 0;
+    float appliedDrive = 1.0f; // the Drive the last block ended on
     double detectorSampleRate = 44100.0;
     WaveformFeed waveformFeed;
 
