@@ -48,10 +48,9 @@ std::vector<AutomationLane> automationLanes (const PluginParameters& parameters,
 
 // The settings are checked once, on an instance of their own, before anything is written;
 // every file then starts its own instance from the values found here.
-RenderSetup renderSetup (const RenderOptions& options, const juce::File& bundle)
+RenderSetup renderSetup (const RenderOptions& options, const juce::File& bundle, juce::AudioPluginInstance& plugin)
 {
-    const auto plugin = loadPlugin (bundle, options.sampleRate.value_or (demoSampleRate), options.blockSize);
-    PluginParameters parameters (*plugin);
+    PluginParameters parameters (plugin);
     configure (parameters, options);
 
     return { bundle,
@@ -87,7 +86,12 @@ int runRenderTool (const RenderOptions& options)
     }
 
     const auto plan = planBatch (options);
-    const auto setup = renderSetup (options, bundle);
+
+    // The instance that checks the settings stays loaded until the run is over. The host's run
+    // loop, which the plug-in's instances share, goes with the last of them, and an event for it
+    // may still be on its way: with one instance always there it never goes mid-run.
+    const auto keeper = loadPlugin (bundle, options.sampleRate.value_or (demoSampleRate), options.blockSize);
+    const auto setup = renderSetup (options, bundle, *keeper);
     for (const auto& folder : plan.foldersToCreate)
         if (! folder.createDirectory())
             throw RenderError ("cannot create the folder " + folder.getFullPathName());
