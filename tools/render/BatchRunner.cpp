@@ -79,6 +79,10 @@ void BatchRunner::renderJobs()
         {
             outcome.error = "not enough memory to render " + plan.jobs[job].output.getFullPathName();
         }
+        catch (const std::exception& error)
+        {
+            outcome.error = "cannot render " + plan.jobs[job].output.getFullPathName() + ": " + error.what();
+        }
         ++filesDone;
         juce::MessageManager::callAsync ([this, job] { report (job); });
     }

@@ -100,11 +100,11 @@ class FileRateOutput
 public:
     using Deliver = std::function<void (const juce::AudioBuffer<float>&, int numSamples)>;
 
-    FileRateOutput (int channels, double hostRate, double fileRate, juce::int64 hostLength, juce::int64 fileLength,
+    FileRateOutput (int channels, double hostRate, double fileRate, juce::int64 hostLength, juce::int64 totalLength,
                     Deliver deliverTo)
         : deliver (std::move (deliverTo))
         , scratch (channels, chunkSize)
-        , fileLength (fileLength)
+        , fileLength (totalLength)
     {
         if (! juce::exactlyEqual (hostRate, fileRate))
             resampler.emplace (channels, hostRate, fileRate);
