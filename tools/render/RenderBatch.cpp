@@ -2,6 +2,7 @@
 
 #include "RenderError.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
