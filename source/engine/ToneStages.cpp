@@ -14,6 +14,20 @@ void applyDrive (float* samples, int numSamples, float drive) noexcept
         samples[i] = makeUp * FastMath::tanh (drive * samples[i]);
 }
 
+void applyDriveRamp (float* samples, int numSamples, float from, float to) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    const auto step = (to - from) / static_cast<float> (numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto drive = from + step * static_cast<float> (i);
+        const auto driven = FastMath::tanh (drive * samples[i]) / FastMath::tanh (drive);
+        samples[i] = FastMath::select (drive > 1.001f, driven, samples[i]);
+    }
+}
+
 void applyClipper (float* samples, int numSamples) noexcept
 {
     constexpr float knee = 0.8f;

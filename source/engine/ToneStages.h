@@ -79,6 +79,11 @@ inline constexpr float levelerGlide = 0.003f;
 // "Drive": k x tanh (D x x) with k = 1 / tanh (D), so 1 still maps to 1. Off at 1.001 and below.
 void applyDrive (float* samples, int numSamples, float drive) noexcept;
 
+// The same law with Drive moving linearly from 'from' (first sample) towards 'to', by
+// (to - from) / numSamples per sample, as the dry/wet mix ramps its gains. Each sample's
+// Drive follows the off rule on its own.
+void applyDriveRamp (float* samples, int numSamples, float from, float to) noexcept;
+
 // Fixed soft clipper: linear up to 0.8, then a tanh knee that never reaches 1.
 void applyClipper (float* samples, int numSamples) noexcept;
 } // namespace ToneStages

@@ -47,10 +47,12 @@ void BrammoltProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     inputGain.prepare ({ sampleRate, static_cast<juce::uint32> (sliceLength), 2 });
     inputGain.setRampDurationSeconds (0.5);
     inputGainTarget = decibelsToGain (parameterValue (id::inputGain));
-    inputGain.setGainLinear (inputGainTarget);
 
-    // The mix is taken at the first block, not here: an LV2 host restores a state after the
-    // plug-in is prepared, and must hear the same first block as a host that restores before.
+    // The mix, the input gain and the drive are taken at the first block, not here: an LV2
+    // host restores a state after the plug-in is prepared, and must hear the same first block
+    // as a host that restores before. The gain and the drive start at their values then,
+    // rather than glide or ramp to them.
+    startFromCurrentValues = true;
     dryWetMixer.prepare (sliceLength);
     for (const auto* parameterId : { id::dryWet, id::drive })
         parameterChanged (parameterId, parameterValue (parameterId));
@@ -220,6 +222,8 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
         dryWetMixer.dry.copyFrom (c, 0, buffer, c, 0, numSamples);
 
     inputGain.setGainLinear (getInputGainTarget());
+    if (startFromCurrentValues)
+        inputGain.reset(); // its smoother starts at 0: without this every render would fade in
     if (inputGain.isSmoothing() || ! juce::exactlyEqual (inputGain.getGainLinear(), 1.0f)) // unity leaves the block as it is
     {
         juce::dsp::AudioBlock<float> block (buffer);
@@ -293,9 +297,19 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
             channels[(size_t) c].process (data[c] + start, length, retrigger[c], gateOpen);
     }
 
+    // A change of Drive is spread over this block, as the mix spreads its gains: a step
+    // at the block boundary would be heard as zipper noise under automation.
     const auto drive = mirror.drive.load();
+    if (startFromCurrentValues)
+        appliedDrive = drive;
     for (int c = 0; c < numChannels; ++c)
-        ToneStages::applyDrive (buffer.getWritePointer (c), numSamples, drive);
+    {
+        if (juce::exactlyEqual (drive, appliedDrive))
+            ToneStages::applyDrive (buffer.getWritePointer (c), numSamples, drive);
+        else
+            ToneStages::applyDriveRamp (buffer.getWritePointer (c), numSamples, appliedDrive, drive);
+    }
+    appliedDrive = drive;
 
     if (numChannels > 0)
         waveformFeed.append (buffer.getReadPointer (0), numSamples, channels[0].playWindow);
@@ -305,6 +319,8 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
 
     for (int c = 0; c < numChannels; ++c)
         ToneStages::applyClipper (buffer.getWritePointer (c), numSamples);
+
+    startFromCurrentValues = false;
 }
 
 double BrammoltProcessor::getTailLengthSeconds() const { return 0.0; }

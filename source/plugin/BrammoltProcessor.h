@@ -64,6 +64,8 @@ public:
     ParameterMirror mirror;
     TransientDetector detector;
     int quantWindowCounter = 0;
+    float appliedDrive = 1.0f; // the Drive the last block ended on
+    bool startFromCurrentValues = true; // until the first block after prepare
     double detectorSampleRate = 44100.0;
     WaveformFeed waveformFeed;
 

@@ -3,6 +3,8 @@
 // RenderTool tests hold for any plug-in that passes a fully dry signal through unchanged
 // below the output clipper's knee.
 
+#include "RenderToolFixture.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -10,62 +12,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace
 {
-struct Audio
-{
-    juce::AudioBuffer<float> samples;
-    double sampleRate = 0.0;
-    int bitsPerSample = 0;
-};
-
-struct ToolRun
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-juce::File renderTool()
-{
-    const auto* path = std::getenv ("BRAMMOLT_RENDER");
-    return juce::File (path != nullptr ? juce::String (path) : juce::String());
-}
-
-// A sine gliding from one frequency to another (110 Hz to 440 Hz unless asked): every
-// cycle is a little shorter than the last, so no stretch of it repeats. A second channel
-// runs a quarter turn ahead at 0.8 of the level.
-juce::AudioBuffer<float> glide (double sampleRate, double seconds, int channels, float amplitude, double fromHz = 110.0,
-                                double toHz = 440.0)
-{
-    const auto length = static_cast<int> (seconds * sampleRate);
-    juce::AudioBuffer<float> audio (channels, length);
-    for (int i = 0; i < length; ++i)
-    {
-        const auto t = i / sampleRate;
-        const auto phase =
-            juce::MathConstants<double>::twoPi * (fromHz * t + (toHz - fromHz) / (2.0 * seconds) * t * t);
-        for (int channel = 0; channel < channels; ++channel)
-            audio.setSample (channel, i,
-                             amplitude * (channel == 0 ? 1.0f : 0.8f) *
-                                 static_cast<float> (std::sin (phase + channel * juce::MathConstants<double>::halfPi)));
-    }
-    return audio;
-}
-
 float outputClipper (float x)
 {
     const auto magnitude = std::abs (x);
     return magnitude <= 0.8f ? x : std::copysign (0.8f + 0.2f * std::tanh (5.0f * (magnitude - 0.8f)), x);
-}
-
-float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from, int to)
-{
-    auto largest = 0.0f;
-    for (int channel = 0; channel < a.getNumChannels(); ++channel)
-        for (int i = from; i < to; ++i)
-            largest = std::max (largest, std::abs (a.getSample (channel, i) - b.getSample (channel, i)));
-    return largest;
 }
 
 // The first sample at which two renders part, or -1 when they never do.
@@ -94,96 +48,6 @@ int repetitionPeriod (const juce::AudioBuffer<float>& audio, int from, int to, i
     return 0;
 }
 
-class RenderTool : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                     .getNonexistentChildFile ("render", "", false);
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-
-    // Arguments starting with @ name files in the test folder.
-    ToolRun run (const juce::StringArray& arguments) const
-    {
-        juce::StringArray command { renderTool().getFullPathName() };
-        for (const auto& argument : arguments)
-            command.add (argument.startsWithChar ('@') ? file (argument.substring (1)).getFullPathName() : argument);
-
-        juce::ChildProcess process;
-        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return { -1, "could not start " + command[0] };
-        auto output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (120000);
-        return { static_cast<int> (process.getExitCode()), output };
-    }
-
-    juce::File writeAudio (const juce::String& name, const juce::AudioBuffer<float>& audio, double sampleRate,
-                           int bitsPerSample = 24) const
-    {
-        const auto target = file (name);
-        std::unique_ptr<juce::AudioFormat> format;
-        if (target.hasFileExtension ("aiff"))
-            format = std::make_unique<juce::AiffAudioFormat>();
-        else if (target.hasFileExtension ("flac"))
-            format = std::make_unique<juce::FlacAudioFormat>();
-        else
-            format = std::make_unique<juce::WavAudioFormat>();
-
-        auto stream = target.createOutputStream();
-        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
-            stream.get(), sampleRate, static_cast<unsigned int> (audio.getNumChannels()), bitsPerSample, {}, 0));
-        if (writer != nullptr)
-        {
-            stream.release();
-            writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-        }
-        return target;
-    }
-
-    static Audio readAudio (const juce::File& source)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (source));
-        if (reader == nullptr)
-            return {};
-        Audio audio { juce::AudioBuffer<float> (static_cast<int> (reader->numChannels),
-                                                static_cast<int> (reader->lengthInSamples)),
-                      reader->sampleRate, static_cast<int> (reader->bitsPerSample) };
-        reader->read (&audio.samples, 0, audio.samples.getNumSamples(), 0, true, true);
-        return audio;
-    }
-
-    // Renders input.wav (written beforehand) with the given options into out.wav.
-    Audio render (const juce::StringArray& options) const
-    {
-        const auto target = file ("out.wav");
-        target.deleteFile();
-        auto arguments = juce::StringArray { "@input.wav", "-o", "@out.wav" };
-        arguments.addArray (options);
-        const auto result = run (arguments);
-        EXPECT_EQ (result.exitCode, 0) << result.output;
-        return readAudio (target);
-    }
-
-    juce::StringArray folderContents() const
-    {
-        juce::StringArray names;
-        for (const auto& child :
-             folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
-            names.add (child.getRelativePathFrom (folder));
-        names.sort (false);
-        return names;
-    }
-
-    juce::File folder;
-};
 
 using RenderToolEngine = RenderTool;
 
@@ -400,9 +264,17 @@ TEST_F (RenderTool, ErrorsNameTheProblemExitWithTwoAndLeaveNothingBehind)
         { { "@input.wav", "--block-size", "0" }, "--block-size needs a number" },
         { { "@input.wav", "--png-size", "640" }, "--png-size needs WIDTHxHEIGHT" },
         { { "@input.wav", "--frobnicate" }, "unknown option --frobnicate" },
-        { { "@input.wav", "@noise.wav" }, "only one input file" },
+        { { "@input.wav", "--jobs", "0" }, "--jobs needs a number" },
+        { { "@input.wav", "--automate", "Drive" }, "--automate needs \"ID=SECONDS:VALUE" },
+        { { "@input.wav", "--automate", "Drive=0:2,1" }, "needs points as SECONDS:VALUE, not '1'" },
+        { { "@input.wav", "--automate", "Drive=0:2,soon:3" }, "needs times in seconds" },
+        { { "@input.wav", "--automate", "Drive=2:2,1:3" }, "times out of order: 1 s comes after 2 s" },
+        { { "@input.wav", "--automate", "Wobble=0:1" }, "unknown parameter 'Wobble'" },
+        { { "@input.wav", "--automate", "Drive=0:2,1:loud" }, "'loud' is not a value for Drive" },
+        { { "@input.wav", "--automate", "Subdivision=0:1/4,1:1/7" }, "'1/7' is not a value for Subdivision" },
+        { { "@input.wav", "--automate", "Drive=0:9" }, "out of range" },
+        { { "@input.wav", "--automate", "Drive=0:2", "--automate", "drive=1:3" }, "names drive twice" },
         { { "@input.wav", "-o", "@nowhere/out.wav" }, "its folder does not exist" },
-        { { "@input.wav", "-o", "@folder.wav" }, "it is a folder" },
         // The render itself succeeds here; the picture cannot be written, so the WAV is not either.
         { { "@input.wav", "--png", "@nowhere/plot.png" }, "its folder does not exist" },
     };
@@ -546,3 +418,89 @@ TEST_F (RenderToolEngine, HostTempoDrivesTheGridOnlyWhileSyncIsOn)
     EXPECT_LT (largestDifference (unsyncedWithHostTempo.samples, unsynced.samples, 0, length), 1.0e-6f);
 }
 } // namespace
+
+TEST_F (RenderToolEngine, TheWetSignalStartsAtFullLevel)
+{
+    // A steady tone, fully wet at 0 dB input gain: the first half second sounds as loud as
+    // the rest (a gain gliding up from silence would leave it at about half).
+    constexpr auto rate = 48000;
+    juce::AudioBuffer<float> tone (1, 2 * rate);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample (0, i, 0.5f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / rate)));
+    writeAudio ("input.wav", tone, rate);
+
+    const auto output = render ({ "--set", "DryWet=1" });
+    ASSERT_EQ (output.samples.getNumSamples(), 2 * rate);
+    const auto later = output.samples.getRMSLevel (0, rate, rate / 2);
+    ASSERT_GT (later, 0.3f);
+    for (const auto from : { rate / 8, rate / 4, 3 * rate / 8 })
+        EXPECT_NEAR (output.samples.getRMSLevel (0, from, rate / 8) / later, 1.0f, 0.05f) << "from sample " << from;
+}
+
+TEST_F (RenderToolEngine, AutomatedDriveMovesWithoutStepsAtBlockBoundaries)
+{
+    // The wet signal before the drive stage is the same in every render here (nothing random
+    // is on), and Drive 1 leaves it untouched, so that render shows it. From it and a render
+    // with Drive swept, the Drive each output sample went through can be solved for.
+    constexpr auto rate = 48000;
+    constexpr auto block = 512;
+    juce::AudioBuffer<float> tone (1, 2 * rate);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample (0, i,
+                        0.08f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 110.0 * i / rate)));
+    writeAudio ("input.wav", tone, rate);
+
+    const auto plain = render ({ "--set", "DryWet=1", "--set", "Drive=1" });
+    const auto swept = render ({ "--set", "DryWet=1", "--automate", "Drive=0:2,1.5:8" });
+    ASSERT_EQ (swept.samples.getNumSamples(), plain.samples.getNumSamples());
+
+    // tanh (D x) / tanh (D) grows with D for 0 < |x| < 1; none of it reaches the clipper here.
+    const auto driveAt = [&] (int i) -> std::optional<double>
+    {
+        const auto x = std::abs (static_cast<double> (plain.samples.getSample (0, i)));
+        const auto y = std::abs (static_cast<double> (swept.samples.getSample (0, i)));
+        if (x < 0.03)
+            return std::nullopt;
+        auto low = 1.0, high = 9.0;
+        for (int step = 0; step < 60; ++step)
+        {
+            const auto mid = 0.5 * (low + high);
+            (std::tanh (mid * x) / std::tanh (mid) < y ? low : high) = mid;
+        }
+        return 0.5 * (low + high);
+    };
+
+    // A block's worth of sweep is 6 / (1.5 s / 512 samples), about 0.043: in steps that would
+    // all fall at the block boundaries; ramped, each sample moves 1/512 of it.
+    const auto perBlock = 6.0 / (1.5 * rate / block);
+    auto boundaries = 0;
+    auto largestJump = 0.0;
+    for (int boundary = 2 * block; boundary < static_cast<int> (1.4 * rate); boundary += block)
+    {
+        const auto before = driveAt (boundary - 1);
+        const auto after = driveAt (boundary);
+        if (! before.has_value() || ! after.has_value())
+            continue;
+        ++boundaries;
+        largestJump = std::max (largestJump, std::abs (*after - *before));
+    }
+    EXPECT_GT (boundaries, 60);
+    EXPECT_LT (largestJump, perBlock / 8.0);
+
+    // Each block moves from the lane's value at the previous block's start to its value at
+    // its own start (Drive keeps to steps of 0.01): the course of the whole sweep, and 8 once
+    // it is over.
+    const auto lane = [] (double seconds) { return std::round (100.0 * std::min (8.0, 2.0 + 4.0 * seconds)) / 100.0; };
+    auto seen = 0;
+    for (int i = 2 * block; i < 2 * rate; ++i)
+    {
+        const auto drive = driveAt (i);
+        if (! drive.has_value())
+            continue;
+        ++seen;
+        const auto from = lane ((i / block - 1) * block / static_cast<double> (rate));
+        const auto to = lane (i / block * block / static_cast<double> (rate));
+        ASSERT_NEAR (*drive, from + (to - from) * (i % block) / block, 0.002) << "sample " << i;
+    }
+    EXPECT_GT (seen, rate);
+}

@@ -1,3 +1,4 @@
+#include "engine/ToneStages.h"
 #include "plugin/BrammoltProcessor.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,76 @@ TEST (Pipeline, InputGainGlidesOverHalfASecond)
         EXPECT_NEAR (seen[(size_t) k], 0.5f * (1.0f + (target - 1.0f) * static_cast<float> (k + 1) / 24000.0f), 5.0e-4f) << k;
     EXPECT_FLOAT_EQ (seen[24000], 0.5f * target); // the glide lands exactly on the target
     EXPECT_FLOAT_EQ (seen.back(), 0.5f * target);
+}
+
+TEST (Pipeline, InputGainStartsAtItsValueAtEveryPrepare)
+{
+    const auto feedInput = [] (Engine& engine) -> std::vector<float>
+    {
+        float output[2048], input[2048];
+        std::uint8_t window[2048];
+        const auto taken = engine.processor.waveformFeed.take (output, input, window, 2048);
+        return { input, input + taken };
+    };
+
+    for (const auto decibels : { 0.0f, -6.0f, 12.0f })
+    {
+        Engine engine;
+        engine.set (ParameterIds::inputGain, decibels);
+        engine.prepare (480); // once only: a fresh instance
+        engine.process (480, halfDc);
+        const auto gained = 0.5f * engine.processor.getInputGainTarget();
+        for (const auto sample : feedInput (engine))
+            ASSERT_FLOAT_EQ (sample, gained) << decibels << " dB";
+
+        // A new value before the next prepare is where that prepare starts, without a glide.
+        engine.set (ParameterIds::inputGain, decibels - 12.0f);
+        engine.prepare (480);
+        engine.process (480, halfDc);
+        const auto regained = 0.5f * engine.processor.getInputGainTarget();
+        for (const auto sample : feedInput (engine))
+            ASSERT_FLOAT_EQ (sample, regained) << decibels - 12.0f << " dB after a second prepare";
+    }
+}
+
+TEST (Pipeline, DriveChangeRampsOverTheNextBlock)
+{
+    // Channels beyond the second see only input gain, drive, wet gain and clipper, so they
+    // show the drive stage on its own: fully wet, 0 dB, the output is clip (drive (x)).
+    constexpr int n = 256;
+    Engine engine;
+    engine.set (ParameterIds::dryWet, 1.0f);
+    engine.set (ParameterIds::drive, 2.0f);
+    engine.prepare (n);
+    engine.process (n, loudNoise, 4); // the mix ramps in after prepare
+
+    const auto plainDriven = [] (float x, float drive)
+    { return drive > 1.001f ? tanhf (drive * x) / tanhf (drive) : x; };
+
+    // Drive before the block, Drive set for it; a steady one is the plain law sample for sample.
+    const std::pair<float, float> steps[] = { { 2.0f, 2.0f }, { 2.0f, 8.0f }, { 8.0f, 8.0f },
+                                              { 8.0f, 1.0f }, { 1.0f, 1.0f }, { 1.0f, 4.0f } };
+    for (const auto& [from, to] : steps)
+    {
+        engine.set (ParameterIds::drive, to);
+        const auto start = engine.samplesDone;
+        const auto output = engine.process (n, loudNoise, 4);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = loudNoise (start + i);
+            if (juce::exactlyEqual (from, to))
+            {
+                auto steady = x;
+                ToneStages::applyDrive (&steady, 1, to);
+                ToneStages::applyClipper (&steady, 1);
+                ASSERT_EQ (output.getSample (2, i), steady) << to << " at " << i;
+                continue;
+            }
+            const auto drive = from + (to - from) * static_cast<float> (i) / static_cast<float> (n);
+            ASSERT_NEAR (output.getSample (3, i), plainClip (plainDriven (x, drive)), 2.0e-6f)
+                << from << " -> " << to << " at " << i;
+        }
+    }
 }
 
 TEST (Pipeline, QuantGateLetsGlitchesThroughOnlyAfterBoundaries)

@@ -158,6 +158,28 @@ TEST (ToneStages, FastDriveMatchesTanhf)
     }
 }
 
+TEST (ToneStages, DriveRampMovesLinearlyAcrossTheRun)
+{
+    // from, to: up, down, across the off threshold both ways, and a standstill
+    const std::pair<float, float> cases[] = {
+        { 2.0f, 8.0f }, { 8.0f, 1.5f }, { 1.0f, 3.0f }, { 4.0f, 1.0f }, { 3.0f, 3.0f }
+    };
+    constexpr int n = 4001;
+    const auto inputs = sweep (-2.0f, 2.0f, n);
+    for (const auto& [from, to] : cases)
+    {
+        auto samples = inputs;
+        ToneStages::applyDriveRamp (samples.data(), n, from, to);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto drive = from + (to - from) * static_cast<float> (i) / static_cast<float> (n);
+            const auto x = inputs[(size_t) i];
+            const auto expected = drive > 1.001f ? plainDrive (x, drive) : x;
+            ASSERT_NEAR (samples[(size_t) i], expected, 2.0e-6f) << from << " -> " << to << " at " << i;
+        }
+    }
+}
+
 TEST (ToneStages, ClipperKneeAtPointEight)
 {
     // input, expected output

@@ -43,7 +43,7 @@ bool flacIsIntact (const juce::File& file)
 }
 } // namespace
 
-AudioClip readAudioFile (const juce::File& file)
+AudioFileInput::AudioFileInput (const juce::File& inputFile) : file (inputFile)
 {
     const auto path = file.getFullPathName();
     if (file.isDirectory())
@@ -60,7 +60,7 @@ AudioClip readAudioFile (const juce::File& file)
     formats.registerFormat (new juce::AiffAudioFormat(), false);
     formats.registerFormat (new juce::FlacAudioFormat(), false);
 
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
+    reader.reset (formats.createReaderFor (std::move (stream)));
     if (reader == nullptr)
         throw RenderError ("input " + path + " is not a readable WAV, AIFF or FLAC file");
 
@@ -81,53 +81,56 @@ AudioClip readAudioFile (const juce::File& file)
     const auto audioBytes = reader->lengthInSamples * reader->numChannels * reader->bitsPerSample / 8;
     if (isFlac ? ! flacIsIntact (file) : file.getSize() < audioBytes)
         throw RenderError ("input " + path + " is damaged: its audio is cut short or corrupt");
+}
 
-    AudioClip clip { juce::AudioBuffer<float> (channels, static_cast<int> (reader->lengthInSamples)),
-                     reader->sampleRate };
-    if (! reader->read (&clip.samples, 0, clip.samples.getNumSamples(), 0, true, true))
-        throw RenderError ("input " + path + " is damaged: its audio could not be read");
-    return clip;
+void AudioFileInput::read (juce::AudioBuffer<float>& destination, int startSample, int numSamples)
+{
+    if (! reader->read (&destination, startSample, numSamples, position, true, true))
+        throw RenderError ("input " + file.getFullPathName() + " is damaged: its audio could not be read");
+    position += numSamples;
 }
 
 PendingFile::PendingFile (const juce::File& targetFile) : target (targetFile), temporary (targetFile) {}
 
-std::unique_ptr<juce::FileOutputStream> PendingFile::openStream()
+void PendingFile::open()
 {
+    if (stream != nullptr)
+        return;
+
     if (! target.getParentDirectory().isDirectory())
         throw RenderError ("cannot write " + target.getFullPathName() + ": its folder does not exist");
 
-    auto stream = temporary.getFile().createOutputStream();
+    stream = temporary.getFile().createOutputStream();
     if (stream == nullptr || stream->failedToOpen())
         throw RenderError ("cannot write beside " + target.getFullPathName() +
                            (stream != nullptr ? ": " + stream->getStatus().getErrorMessage() : juce::String()));
-    return stream;
 }
 
-void PendingFile::writeWav24 (const AudioClip& clip)
+std::unique_ptr<juce::AudioFormatWriter> PendingFile::createWav24Writer (double sampleRate, int numChannels)
 {
-    auto stream = openStream();
+    open();
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-        stream.get(), clip.sampleRate, static_cast<unsigned int> (clip.samples.getNumChannels()), 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (numChannels), 24, {}, 0));
     if (writer == nullptr)
         throw RenderError ("cannot write " + target.getFullPathName() + " as a 24-bit WAV");
     stream.release(); // now owned by the writer
-
-    if (! writer->writeFromAudioSampleBuffer (clip.samples, 0, clip.samples.getNumSamples()) || ! writer->flush())
-        throw RenderError ("cannot write " + target.getFullPathName() + ": the disk refused the data");
+    return writer;
 }
 
 void PendingFile::writePng (const juce::Image& image)
 {
-    const auto stream = openStream();
+    open();
     const auto written = juce::PNGImageFormat().writeImageToStream (image, *stream);
     stream->flush();
     if (! written || stream->getStatus().failed())
         throw RenderError ("cannot write " + target.getFullPathName() + ": the disk refused the data");
+    stream.reset();
 }
 
 void PendingFile::commit()
 {
+    stream.reset();
     if (! temporary.overwriteTargetFileWithTemporary())
         throw RenderError ("cannot replace " + target.getFullPathName());
 }

@@ -3,16 +3,41 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 
-struct AudioClip
-{
-    juce::AudioBuffer<float> samples;
-    double sampleRate = 48000.0;
+#include <memory>
 
-    double lengthInSeconds() const { return samples.getNumSamples() / sampleRate; }
+// Audio handed over in order, a block at a time, so that a render never holds more of it
+// than one block.
+class AudioInput
+{
+public:
+    virtual ~AudioInput() = default;
+
+    virtual int numChannels() const = 0;
+    virtual double sampleRate() const = 0;
+    virtual juce::int64 length() const = 0;
+
+    // The next numSamples samples into destination from startSample on; throws RenderError
+    // when they cannot be read.
+    virtual void read (juce::AudioBuffer<float>& destination, int startSample, int numSamples) = 0;
 };
 
-// Reads a mono or stereo WAV, AIFF or FLAC file whole; throws RenderError naming the problem.
-AudioClip readAudioFile (const juce::File& file);
+// A mono or stereo WAV, AIFF or FLAC file read from start to end. Opening checks the header
+// and that the audio is all there; throws RenderError naming the problem.
+class AudioFileInput final : public AudioInput
+{
+public:
+    explicit AudioFileInput (const juce::File& file);
+
+    int numChannels() const override { return static_cast<int> (reader->numChannels); }
+    double sampleRate() const override { return reader->sampleRate; }
+    juce::int64 length() const override { return reader->lengthInSamples; }
+    void read (juce::AudioBuffer<float>& destination, int startSample, int numSamples) override;
+
+private:
+    juce::File file;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::int64 position = 0;
+};
 
 // A file written under a temporary name beside its target and renamed over the target
 // only once it is complete, so a failed run leaves neither a half-written file nor a
@@ -22,13 +47,18 @@ class PendingFile
 public:
     explicit PendingFile (const juce::File& target);
 
-    void writeWav24 (const AudioClip& clip);
+    // Opens the temporary file, so that a target that cannot be written fails before any work.
+    void open();
+
+    // A 24-bit WAV writer into the temporary file; it must be gone before commit.
+    std::unique_ptr<juce::AudioFormatWriter> createWav24Writer (double sampleRate, int numChannels);
     void writePng (const juce::Image& image);
     void commit();
 
-private:
-    std::unique_ptr<juce::FileOutputStream> openStream();
+    const juce::File& getTarget() const { return target; }
 
+private:
     juce::File target;
     juce::TemporaryFile temporary;
+    std::unique_ptr<juce::FileOutputStream> stream;
 };

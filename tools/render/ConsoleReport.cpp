@@ -5,54 +5,130 @@
 
 namespace
 {
-constexpr int barWidth = 40;
+constexpr int barWidth = 30;
 
 juce::String decibelsText (float gain)
 {
     return gain > 0.0f ? juce::String (juce::Decibels::gainToDecibels (gain, -1000.0f), 1) + " dBFS" : "-inf dBFS";
 }
-} // namespace
 
-ProgressBar::ProgressBar() : enabled (isatty (fileno (stderr)) != 0) {}
-
-ProgressBar::~ProgressBar()
+juce::String speedText (double audioSeconds, double wallSeconds)
 {
-    if (enabled && shownPercent >= 0)
-        std::fputs ("\r\033[K", stderr); // clear the bar before the summary is printed
+    return wallSeconds > 0.0 ? juce::String (audioSeconds / wallSeconds, 1) + "x" : juce::String ("inf");
 }
 
-void ProgressBar::update (double fractionDone)
+juce::String shownPath (const juce::File& file)
 {
-    const auto percent = juce::jlimit (0, 100, static_cast<int> (fractionDone * 100.0));
-    if (! enabled || percent == shownPercent)
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    return file.isAChildOf (here) ? file.getRelativePathFrom (here) : file.getFullPathName();
+}
+} // namespace
+
+void Levels::add (const juce::AudioBuffer<float>& audio, int startSample, int numSamples)
+{
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+    {
+        largest = std::max (largest, audio.getMagnitude (channel, startSample, numSamples));
+        const auto* data = audio.getReadPointer (channel, startSample);
+        for (int i = 0; i < numSamples; ++i)
+            sumOfSquares += static_cast<double> (data[i]) * data[i];
+    }
+    count += static_cast<juce::int64> (audio.getNumChannels()) * numSamples;
+}
+
+float Levels::rms() const
+{
+    return static_cast<float> (std::sqrt (sumOfSquares / static_cast<double> (std::max<juce::int64> (1, count))));
+}
+
+ProgressDisplay::ProgressDisplay() : enabled (isatty (fileno (stderr)) != 0) {}
+
+ProgressDisplay::~ProgressDisplay()
+{
+    clear();
+}
+
+void ProgressDisplay::show (double fractionDone, const juce::String& text)
+{
+    if (! enabled)
         return;
 
-    shownPercent = percent;
-    const auto filled = percent * barWidth / 100;
-    std::fprintf (stderr, "\rrendering [%s%s] %3d%%", juce::String::repeatedString ("#", filled).toRawUTF8(),
-                  juce::String::repeatedString (".", barWidth - filled).toRawUTF8(), percent);
+    const auto filled = juce::jlimit (0, barWidth, static_cast<int> (fractionDone * barWidth));
+    const auto line = "rendering [" + juce::String::repeatedString ("#", filled) +
+                      juce::String::repeatedString (".", barWidth - filled) + "] " + text;
+    if (line == shown)
+        return;
+    shown = line;
+    std::fprintf (stderr, "\r\033[K%s", line.toRawUTF8());
     std::fflush (stderr);
 }
 
-juce::String summaryLine (const juce::File& output, const AudioClip& clip, double renderSeconds)
+void ProgressDisplay::clear()
 {
-    const auto& samples = clip.samples;
-    auto peak = 0.0f;
-    auto sumOfSquares = 0.0;
-    for (int channel = 0; channel < samples.getNumChannels(); ++channel)
-    {
-        peak = std::max (peak, samples.getMagnitude (channel, 0, samples.getNumSamples()));
-        const auto* data = samples.getReadPointer (channel);
-        for (int i = 0; i < samples.getNumSamples(); ++i)
-            sumOfSquares += static_cast<double> (data[i]) * data[i];
-    }
-    const auto count = std::max (1, samples.getNumChannels() * samples.getNumSamples());
-    const auto rms = static_cast<float> (std::sqrt (sumOfSquares / count));
-    const auto speed =
-        renderSeconds > 0.0 ? juce::String (clip.lengthInSeconds() / renderSeconds, 1) + "x" : juce::String ("inf");
+    if (! enabled || shown.isEmpty())
+        return;
+    shown.clear();
+    std::fputs ("\r\033[K", stderr);
+    std::fflush (stderr);
+}
 
-    return "wrote " + output.getFullPathName() + ": " + juce::String (clip.lengthInSeconds(), 2) + " s " +
-           (samples.getNumChannels() == 1 ? "mono " : "stereo ") + juce::String (juce::roundToInt (clip.sampleRate)) +
-           " Hz" + ", peak " + decibelsText (peak) + ", RMS " + decibelsText (rms) + ", rendered in " +
-           juce::String (renderSeconds, 2) + " s (" + speed + " real time)";
+juce::String durationText (double seconds)
+{
+    if (seconds < 60.0)
+        return juce::String (seconds, 2) + " s";
+
+    const auto tenths = static_cast<juce::int64> (std::llround (seconds * 10.0));
+    const auto wholeSeconds = tenths / 10;
+    const auto secondsText = juce::String (wholeSeconds % 60).paddedLeft ('0', 2) + "." + juce::String (tenths % 10);
+    if (wholeSeconds < 3600)
+        return juce::String (wholeSeconds / 60) + ":" + secondsText;
+    return juce::String (wholeSeconds / 3600) + ":" + juce::String (wholeSeconds / 60 % 60).paddedLeft ('0', 2) + ":" +
+           secondsText;
+}
+
+juce::String summaryLine (const RenderedFile& file)
+{
+    return "wrote " + file.output.getFullPathName() + ": " + juce::String (file.seconds, 2) + " s " +
+           (file.channels == 1 ? "mono " : "stereo ") + juce::String (juce::roundToInt (file.sampleRate)) + " Hz" +
+           ", peak " + decibelsText (file.peak) + ", RMS " + decibelsText (file.rms) + ", rendered in " +
+           juce::String (file.renderSeconds, 2) + " s (" + speedText (file.seconds, file.renderSeconds) +
+           " real time)";
+}
+
+juce::String summaryTable (const std::vector<RenderedFile>& rendered, int failed, double wallSeconds)
+{
+    std::vector<juce::StringArray> rows { { "FILE", "LENGTH", "PEAK", "RMS", "TIME" } };
+    auto audioSeconds = 0.0;
+    for (const auto& file : rendered)
+    {
+        rows.push_back ({ shownPath (file.output), durationText (file.seconds), decibelsText (file.peak),
+                          decibelsText (file.rms), juce::String (file.renderSeconds, 2) + " s" });
+        audioSeconds += file.seconds;
+    }
+
+    std::vector<int> widths (5, 0);
+    for (const auto& row : rows)
+        for (size_t column = 0; column < widths.size(); ++column)
+            widths[column] = std::max (widths[column], row[static_cast<int> (column)].length());
+
+    juce::String text;
+    for (const auto& row : rows)
+    {
+        juce::String line;
+        for (size_t column = 0; column < widths.size(); ++column)
+        {
+            const auto& cell = row[static_cast<int> (column)];
+            // Figures line up on the right, the file names on the left.
+            line << (column == 0 ? cell.paddedRight (' ', widths[column]) : cell.paddedLeft (' ', widths[column]))
+                 << "  ";
+        }
+        text << line.trimEnd() << "\n";
+    }
+
+    const auto total = static_cast<int> (rendered.size()) + failed;
+    text << "rendered " << juce::String (rendered.size()) << " of " << juce::String (total) << " files"
+         << (failed > 0 ? " (" + juce::String (failed) + " failed)" : juce::String()) << ": "
+         << durationText (audioSeconds) << " of audio in " << juce::String (wallSeconds, 2) << " s ("
+         << speedText (audioSeconds, wallSeconds) << " real time)\n";
+    return text;
 }

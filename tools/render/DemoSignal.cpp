@@ -126,3 +126,12 @@ juce::AudioBuffer<float> DemoSignal::make (double sampleRate)
     buffer.applyGain (0.9f / std::max (buffer.getMagnitude (0, buffer.getNumSamples()), 1.0e-6f));
     return buffer;
 }
+
+DemoInput::DemoInput (double sampleRate) : rate (sampleRate), audio (DemoSignal::make (sampleRate)) {}
+
+void DemoInput::read (juce::AudioBuffer<float>& destination, int startSample, int numSamples)
+{
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+        destination.copyFrom (channel, startSample, audio, channel, position, numSamples);
+    position += numSamples;
+}

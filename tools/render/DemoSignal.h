@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "AudioFiles.h"
 
 // A stereo loop made in code so the tool can be tried without any audio file: four bars
 // at 120 BPM (8 s) of drums, bass and a chord stab, giving the plug-in zero crossings,
@@ -11,4 +11,21 @@ struct DemoSignal
     static constexpr int bars = 4;
 
     static juce::AudioBuffer<float> make (double sampleRate);
+};
+
+// The demo as the input of a render.
+class DemoInput final : public AudioInput
+{
+public:
+    explicit DemoInput (double sampleRate);
+
+    int numChannels() const override { return audio.getNumChannels(); }
+    double sampleRate() const override { return rate; }
+    juce::int64 length() const override { return audio.getNumSamples(); }
+    void read (juce::AudioBuffer<float>& destination, int startSample, int numSamples) override;
+
+private:
+    double rate;
+    juce::AudioBuffer<float> audio;
+    int position = 0;
 };

@@ -78,9 +78,9 @@ std::vector<OfflineRenderer::TimedMessage> OfflineRenderer::freezeNotes (juce::i
     return messages;
 }
 
-void OfflineRenderer::prepare (int channels)
+void OfflineRenderer::prepare (int numChannels)
 {
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
     layout.outputBuses.add (set);
@@ -89,44 +89,57 @@ void OfflineRenderer::prepare (int channels)
 
     plugin.setNonRealtime (true);
     plugin.prepareToPlay (settings.sampleRate, settings.blockSize);
+    channels = numChannels;
 }
 
-juce::AudioBuffer<float> OfflineRenderer::render (const juce::AudioBuffer<float>& input,
-                                                  const std::function<void (double)>& progress)
+void OfflineRenderer::automate (juce::int64 blockStart, std::vector<float>& sent)
 {
-    const auto channels = input.getNumChannels();
-    const auto total = input.getNumSamples();
-    const auto notes = freezeNotes (total);
+    const auto& parameters = plugin.getParameters();
+    const auto seconds = static_cast<double> (blockStart) / settings.sampleRate;
+    for (size_t i = 0; i < settings.automation.size(); ++i)
+    {
+        const auto& lane = settings.automation[i];
+        const auto value = lane.valueAt (seconds);
+        if (juce::exactlyEqual (value, sent[i]))
+            continue;
+        // Off the message thread the host keeps the value and hands it to the plug-in with the next block.
+        parameters[lane.parameterIndex()]->setValue (value);
+        sent[i] = value;
+    }
+}
 
-    prepare (channels);
+void OfflineRenderer::render (juce::int64 totalSamples, const std::function<void (juce::AudioBuffer<float>&)>& fill,
+                              const std::function<void (const juce::AudioBuffer<float>&)>& take)
+{
+    const auto notes = freezeNotes (totalSamples);
+
     TransportPlayHead playHead (settings.sampleRate, settings.bpm);
     plugin.setPlayHead (&playHead);
+    const juce::ScopeGuard forgetPlayHead { [this] { plugin.setPlayHead (nullptr); } };
 
-    juce::AudioBuffer<float> output (channels, total);
     juce::AudioBuffer<float> block (channels, settings.blockSize);
     juce::MidiBuffer midi;
     auto nextNote = notes.begin();
+    std::vector<float> sent (settings.automation.size(), -1.0f);
 
-    for (int start = 0; start < total; start += settings.blockSize)
+    for (juce::int64 start = 0; start < totalSamples; start += settings.blockSize)
     {
-        const auto length = std::min (settings.blockSize, total - start);
+        const auto length = static_cast<int> (std::min<juce::int64> (settings.blockSize, totalSamples - start));
         block.setSize (channels, length, false, false, true);
-        for (int channel = 0; channel < channels; ++channel)
-            block.copyFrom (channel, 0, input, channel, start, length);
+        fill (block);
 
         midi.clear();
         for (; nextNote != notes.end() && nextNote->sample < start + length; ++nextNote)
             midi.addEvent (nextNote->message, static_cast<int> (nextNote->sample - start));
 
+        automate (start, sent);
         playHead.moveTo (start);
         plugin.processBlock (block, midi);
-
-        for (int channel = 0; channel < channels; ++channel)
-            output.copyFrom (channel, start, block, channel, 0, length);
-        progress (static_cast<double> (start + length) / total);
+        take (block);
     }
+}
 
+void OfflineRenderer::release()
+{
     plugin.releaseResources();
-    plugin.setPlayHead (nullptr);
-    return output;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PluginParameters.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -11,21 +13,30 @@ struct HostSettings
 {
     double sampleRate = 48000.0;
     int blockSize = 512;
-    std::optional<double> bpm;       // reported through the play head; none when empty
-    std::vector<double> freezeTimes; // seconds at which MIDI note 60 is played
+    std::optional<double> bpm;              // reported through the play head; none when empty
+    std::vector<double> freezeTimes;        // seconds at which MIDI note 60 is played
+    std::vector<AutomationLane> automation; // sent through the parameters before each block
 };
 
 // Plays audio through a hosted plug-in instance block by block, as a DAW bounces a track:
-// offline mode, a running transport, and MIDI notes placed at their sample positions.
+// offline mode, a running transport, MIDI notes placed at their sample positions and
+// parameter automation taken at the start of each block. Nothing of the audio is kept.
 class OfflineRenderer
 {
 public:
     OfflineRenderer (juce::AudioPluginInstance& plugin, HostSettings settings);
 
-    // Renders every sample of input (mono or stereo, at the host rate). progress is told
-    // the share of the work done after every block.
-    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input,
-                                     const std::function<void (double)>& progress);
+    // Sets the bus layout and prepares the plug-in; on the message thread, as VST3 asks.
+    void prepare (int channels);
+
+    // Plays totalSamples samples: fill writes each block's input into the block it is
+    // given, take receives the block the plug-in made of it. Any thread. Throws RenderError
+    // before the first block when a freeze note lies beyond the end.
+    void render (juce::int64 totalSamples, const std::function<void (juce::AudioBuffer<float>&)>& fill,
+                 const std::function<void (const juce::AudioBuffer<float>&)>& take);
+
+    // On the message thread again.
+    void release();
 
 private:
     struct TimedMessage
@@ -35,8 +46,9 @@ private:
     };
 
     std::vector<TimedMessage> freezeNotes (juce::int64 totalSamples) const;
-    void prepare (int channels);
+    void automate (juce::int64 blockStart, std::vector<float>& sent);
 
     juce::AudioPluginInstance& plugin;
     HostSettings settings;
+    int channels = 0;
 };

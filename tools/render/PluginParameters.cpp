@@ -32,7 +32,7 @@ const std::vector<PluginParameters::Spec>& PluginParameters::specs()
     return table;
 }
 
-PluginParameters::PluginParameters (juce::AudioPluginInstance& plugin)
+PluginParameters::PluginParameters (juce::AudioPluginInstance& pluginToControl) : plugin (pluginToControl)
 {
     const auto& parameters = plugin.getParameters();
     for (const auto& spec : specs())
@@ -56,12 +56,43 @@ const PluginParameters::Binding& PluginParameters::find (const juce::String& ide
     return *match;
 }
 
+float normalisedValue (double value, double start, double end, bool continuous)
+{
+    auto clamped = std::clamp (value, start, end);
+    if (! continuous)
+        clamped = std::floor (clamped + 0.5);
+    return static_cast<float> ((clamped - start) / (end - start));
+}
+
 float PluginParameters::normalisedFromValue (const Spec& spec, double value)
 {
-    auto clamped = std::clamp (value, spec.start, spec.end);
-    if (spec.kind != Kind::continuous)
-        clamped = std::floor (clamped + 0.5);
-    return static_cast<float> ((clamped - spec.start) / (spec.end - spec.start));
+    return normalisedValue (value, spec.start, spec.end, spec.kind == Kind::continuous);
+}
+
+AutomationLane::AutomationLane (int parameterIndex, Shape laneShape, double rangeStart, double rangeEnd,
+                                std::vector<Point> lanePoints)
+    : index (parameterIndex)
+    , shape (laneShape)
+    , start (rangeStart)
+    , end (rangeEnd)
+    , points (std::move (lanePoints))
+{
+}
+
+float AutomationLane::valueAt (double seconds) const
+{
+    // The last point at or before this time; a later point at the same time wins, so two
+    // points at one time make a jump.
+    const auto next = std::upper_bound (points.begin(), points.end(), seconds,
+                                        [] (double time, const Point& point) { return time < point.seconds; });
+    if (next == points.begin())
+        return normalisedValue (points.front().value, start, end, shape == Shape::linear);
+    const auto& before = *std::prev (next);
+    if (next == points.end() || shape == Shape::stepped)
+        return normalisedValue (before.value, start, end, shape == Shape::linear);
+
+    const auto share = (seconds - before.seconds) / (next->seconds - before.seconds);
+    return normalisedValue (before.value + share * (next->value - before.value), start, end, shape == Shape::linear);
 }
 
 juce::StringArray PluginParameters::stepTexts (const Binding& binding) const
@@ -150,6 +181,41 @@ void PluginParameters::applyPreset (const juce::File& presetFile)
                                         ? normalisedFromValue (*match->spec, child->getDoubleAttribute ("value"))
                                         : match->parameter->getDefaultValue());
     }
+}
+
+AutomationLane PluginParameters::lane (const juce::String& identifier,
+                                       const std::vector<std::pair<double, juce::String>>& points) const
+{
+    const auto& binding = find (identifier);
+    const auto& spec = *binding.spec;
+    std::vector<AutomationLane::Point> lanePoints;
+    for (const auto& [seconds, text] : points)
+    {
+        const auto normalised = static_cast<double> (normalisedFromText (binding, text));
+        lanePoints.push_back ({ seconds, spec.start + normalised * (spec.end - spec.start) });
+    }
+
+    const auto shape = spec.kind == Kind::continuous ? AutomationLane::Shape::linear
+                       : spec.kind == Kind::whole    ? AutomationLane::Shape::whole
+                                                     : AutomationLane::Shape::stepped;
+    // Where the host lists it, which every instance of one bundle shares.
+    const auto position = binding.parameter->getParameterIndex();
+    return { position, shape, spec.start, spec.end, std::move (lanePoints) };
+}
+
+std::vector<float> PluginParameters::values() const
+{
+    std::vector<float> result;
+    for (const auto* parameter : plugin.getParameters())
+        result.push_back (parameter->getValue());
+    return result;
+}
+
+void PluginParameters::apply (juce::AudioPluginInstance& plugin, const std::vector<float>& values)
+{
+    const auto& parameters = plugin.getParameters();
+    for (size_t i = 0; i < values.size() && i < static_cast<size_t> (parameters.size()); ++i)
+        parameters[static_cast<int> (i)]->setValue (values[i]);
 }
 
 juce::String PluginParameters::withUnit (const Binding& binding, const juce::String& text) const

@@ -4,6 +4,44 @@
 
 #include <vector>
 
+// A value in a parameter's own units, clamped to start..end and rounded unless the
+// parameter is continuous, as the normalised value a host sends.
+float normalisedValue (double value, double start, double end, bool continuous);
+
+// One parameter's course over a render: points in seconds and in the parameter's own units,
+// held before the first point and after the last, straight lines between them for continuous
+// values (rounded for whole numbers), steps for switches and choices.
+class AutomationLane
+{
+public:
+    enum class Shape
+    {
+        linear,
+        whole,
+        stepped
+    };
+
+    struct Point
+    {
+        double seconds;
+        double value;
+    };
+
+    AutomationLane (int parameterIndex, Shape shape, double start, double end, std::vector<Point> points);
+
+    int parameterIndex() const { return index; }
+
+    // The parameter's normalised value at this time.
+    float valueAt (double seconds) const;
+
+private:
+    int index;
+    Shape shape;
+    double start;
+    double end;
+    std::vector<Point> points;
+};
+
 // The plug-in's parameters as a host sees them, addressed by their identifiers. A VST3 host
 // gets numeric ids only and an LV2 host sorts them its own way, so the identifiers are bound
 // through the parameters' names.
@@ -11,7 +49,7 @@ class PluginParameters
 {
 public:
     // Throws RenderError when the instance does not carry Brammolt's parameters.
-    explicit PluginParameters (juce::AudioPluginInstance& plugin);
+    explicit PluginParameters (juce::AudioPluginInstance& pluginToControl);
 
     // Sets a parameter from a value in its own units or from its text, e.g. "0.25",
     // "-6 dB", "On" or "1/16". Throws RenderError for an unknown identifier or a value
@@ -22,6 +60,14 @@ public:
     // own preset loader does: unknown ids are ignored, a PARAM without a value means the
     // default, parameters without a PARAM keep their value.
     void applyPreset (const juce::File& presetFile);
+
+    // A lane for a parameter from points whose values are given like set()'s, e.g. "0:1/4" or
+    // "2.5:-6 dB"; throws RenderError as set() does.
+    AutomationLane lane (const juce::String& identifier, const std::vector<std::pair<double, juce::String>>& points) const;
+
+    // Every parameter's normalised value in host order, to give another instance the same settings.
+    std::vector<float> values() const;
+    static void apply (juce::AudioPluginInstance& plugin, const std::vector<float>& values);
 
     // One line per parameter: identifier, name, range, default and current text.
     juce::String listing() const;
@@ -60,5 +106,6 @@ private:
     juce::String rangeText (const Binding& binding) const;
     juce::String withUnit (const Binding& binding, const juce::String& text) const;
 
+    juce::AudioPluginInstance& plugin;
     std::vector<Binding> bindings;
 };

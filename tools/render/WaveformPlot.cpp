@@ -1,5 +1,6 @@
 #include "WaveformPlot.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -28,18 +29,6 @@ juce::Font monoFont (float height, int style = juce::Font::plain)
     return juce::Font (juce::FontOptions (juce::Font::getDefaultMonospacedFontName(), height, style));
 }
 
-// Lowest and highest sample over all channels in [first, end); 0 always lies within, so
-// silence draws as a dot on the centre line just as in the plug-in.
-juce::Range<float> columnRange (const juce::AudioBuffer<float>& audio, juce::int64 first, juce::int64 end)
-{
-    const auto stop = static_cast<int> (std::min<juce::int64> (end, audio.getNumSamples()));
-    auto range = juce::Range<float> (0.0f, 0.0f);
-    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-        for (auto i = static_cast<int> (first); i < stop; ++i)
-            range = range.getUnionWith (audio.getSample (channel, i));
-    return range;
-}
-
 // A tick spacing that puts no more than about a dozen labels on the axis.
 double tickStep (double seconds)
 {
@@ -50,11 +39,58 @@ double tickStep (double seconds)
 }
 } // namespace
 
+WaveformColumns::WaveformColumns (juce::int64 total, int numColumns)
+    : totalSamples (total)
+    , ranges (static_cast<size_t> (numColumns), juce::Range<float> (0.0f, 0.0f))
+{
+}
+
+juce::int64 WaveformColumns::firstSample (int column) const
+{
+    return column * totalSamples / size();
+}
+
+juce::int64 WaveformColumns::endSample (int column) const
+{
+    return std::max (firstSample (column) + 1, (column + 1) * totalSamples / size());
+}
+
+void WaveformColumns::add (const juce::AudioBuffer<float>& audio, int startSample, int numSamples)
+{
+    const auto end = position + numSamples;
+    while (firstOpenColumn < size() && endSample (firstOpenColumn) <= position)
+        ++firstOpenColumn;
+
+    // Columns overlap when there are fewer samples than columns, so every column the run reaches takes its share.
+    for (auto column = firstOpenColumn; column < size() && firstSample (column) < end; ++column)
+    {
+        const auto from = std::max (firstSample (column), position);
+        const auto to = std::min (endSample (column), end);
+        if (from >= to)
+            continue;
+        auto& range = ranges[static_cast<size_t> (column)];
+        for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+            range = range.getUnionWith (juce::FloatVectorOperations::findMinAndMax (
+                audio.getReadPointer (channel, startSample + static_cast<int> (from - position)),
+                static_cast<int> (to - from)));
+    }
+    position = end;
+}
+
 WaveformPlot::WaveformPlot (int imageWidth, int imageHeight) : width (imageWidth), height (imageHeight) {}
 
+juce::Rectangle<int> WaveformPlot::lanes() const
+{
+    return juce::Rectangle<int> (0, titleHeight, width, height - titleHeight - axisHeight).reduced (margin);
+}
+
+int WaveformPlot::columns() const
+{
+    return lanes().getWidth();
+}
+
 void WaveformPlot::drawLane (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& label,
-                             juce::Colour labelColour, std::initializer_list<Trace> traces,
-                             juce::int64 totalSamples) const
+                             juce::Colour labelColour, std::initializer_list<Trace> traces) const
 {
     const auto bounds = area.toFloat();
     const auto mid = bounds.getCentreY();
@@ -68,15 +104,12 @@ void WaveformPlot::drawLane (juce::Graphics& g, juce::Rectangle<int> area, const
     g.setColour (Colours::centreLine);
     g.fillRect (bounds.getX(), std::floor (mid), bounds.getWidth(), 1.0f);
 
-    const auto columns = area.getWidth();
     for (const auto& trace : traces)
     {
         g.setColour (trace.colour);
-        for (int column = 0; column < columns; ++column)
+        for (int column = 0; column < std::min (area.getWidth(), trace.columns.size()); ++column)
         {
-            const auto first = column * totalSamples / columns;
-            const auto end = std::max (first + 1, (column + 1) * totalSamples / columns);
-            const auto range = columnRange (trace.audio, first, end);
+            const auto range = trace.columns[column];
             const auto top = juce::jlimit (bounds.getY(), bounds.getBottom(), mid - amp * range.getEnd());
             const auto bottom = juce::jlimit (bounds.getY(), bounds.getBottom(), mid - amp * range.getStart());
             g.fillRect (bounds.getX() + static_cast<float> (column), top, 1.0f, std::max (bottom - top, 1.0f));
@@ -109,8 +142,8 @@ void WaveformPlot::drawTimeAxis (juce::Graphics& g, juce::Rectangle<int> area, d
     }
 }
 
-juce::Image WaveformPlot::draw (const AudioClip& input, const AudioClip& output, const juce::String& caption,
-                                const std::vector<double>& freezeTimes) const
+juce::Image WaveformPlot::draw (const WaveformColumns& input, const WaveformColumns& output, double seconds,
+                                const juce::String& caption, const std::vector<double>& freezeTimes) const
 {
     juce::Image image (juce::Image::ARGB, width, height, true);
     juce::Graphics g (image);
@@ -125,19 +158,15 @@ juce::Image WaveformPlot::draw (const AudioClip& input, const AudioClip& output,
     g.setFont (monoFont (10.0f));
     g.drawText (caption, 130, 0, width - 140, titleHeight, juce::Justification::centredRight, true);
 
-    auto lanes = juce::Rectangle<int> (0, titleHeight, width, height - titleHeight - axisHeight).reduced (margin);
-    const auto laneHeight = (lanes.getHeight() - margin) / 2;
-    const auto inputLane = lanes.removeFromTop (laneHeight);
-    const auto outputLane = lanes.withTrimmedTop (margin).withHeight (laneHeight);
-    const auto totalSamples = static_cast<juce::int64> (output.samples.getNumSamples());
+    auto area = lanes();
+    const auto laneHeight = (area.getHeight() - margin) / 2;
+    const auto inputLane = area.removeFromTop (laneHeight);
+    const auto outputLane = area.withTrimmedTop (margin).withHeight (laneHeight);
 
-    drawLane (g, inputLane, "INPUT", Colours::dry, { { input.samples, Colours::dry.withAlpha (0.8f) } }, totalSamples);
-    drawLane (
-        g, outputLane, "OUTPUT", Colours::accent,
-        { { input.samples, Colours::dry.withAlpha (0.16f) }, { output.samples, Colours::accent.withAlpha (0.88f) } },
-        totalSamples);
+    drawLane (g, inputLane, "INPUT", Colours::dry, { { input, Colours::dry.withAlpha (0.8f) } });
+    drawLane (g, outputLane, "OUTPUT", Colours::accent,
+              { { input, Colours::dry.withAlpha (0.16f) }, { output, Colours::accent.withAlpha (0.88f) } });
 
-    const auto seconds = output.lengthInSeconds();
     g.setFont (monoFont (9.0f));
     for (const auto time : freezeTimes)
     {
