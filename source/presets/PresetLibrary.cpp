@@ -1,5 +1,7 @@
 #include "presets/PresetLibrary.h"
 
+#include "presets/SystemPresets.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -28,6 +30,7 @@ PresetLibrary::PresetLibrary (juce::AudioProcessorValueTreeState& state) : param
     root.getChildFile (userFolder).createDirectory();
 
     moveRootPresetsToFactory();
+    SystemPresets().bringInto (root.getChildFile (factoryFolder));
     rescanPresets();
 
     if (! entries.isEmpty())
