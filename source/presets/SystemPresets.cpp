@@ -17,17 +17,20 @@ juce::File dataFolder (const char* variable, const juce::String& fallback)
 bool copyContent (const juce::File& from, const juce::File& to)
 {
     juce::MemoryBlock content;
-    return to.getParentDirectory().createDirectory().wasOk() && from.loadFileAsData (content)
-        && to.replaceWithData (content.getData(), content.getSize());
+    return to.getParentDirectory().createDirectory().wasOk() && from.loadFileAsData (content) &&
+           to.replaceWithData (content.getData(), content.getSize());
 }
 } // namespace
 
-SystemPresets::SystemPresets (juce::Array<juce::File> sourceFolders) : sources (std::move (sourceFolders)) {}
+SystemPresets::SystemPresets (juce::Array<juce::File> sourceFolders)
+    : sources (std::move (sourceFolders))
+{
+}
 
 juce::Array<juce::File> SystemPresets::installedFolders()
 {
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    juce::Array<juce::File> roots { dataFolder ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName()) };
+    juce::Array<juce::File> roots{dataFolder ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName())};
 
     auto shared = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {});
     if (shared.isEmpty())
@@ -63,13 +66,13 @@ void SystemPresets::bringInto (const juce::File& factoryFolder) const
         {
             // Already what is installed (handed over before, or copied in by hand): record
             // it so that it follows the next upgrade.
-            if (! pristine.hasIdenticalContentTo (system))
+            if (!pristine.hasIdenticalContentTo (system))
                 copyContent (system, pristine);
             continue;
         }
 
         const auto untouched = user.hasIdenticalContentTo (pristine);
-        const auto neverSeen = ! pristine.exists() && ! user.exists();
+        const auto neverSeen = !pristine.exists() && !user.exists();
 
         // The user's copy goes first: a run cut short between the two writes finds it equal
         // to the installed file next time and records it then.

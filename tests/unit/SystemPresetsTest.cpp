@@ -1,5 +1,5 @@
-#include "helpers/PresetFiles.h"
 #include "presets/SystemPresets.h"
+#include "helpers/PresetFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,16 @@ class SystemPresetsTest : public testing::Test
 protected:
     juce::File install (const char* fileName, const char* drive, const juce::File& folder) const
     {
-        return writePreset (folder.getChildFile (fileName), presetText ({ { "Drive", drive } }));
+        return writePreset (folder.getChildFile (fileName), presetText ({{"Drive", drive}}));
     }
 
     juce::File install (const char* fileName, const char* drive) const { return install (fileName, drive, system); }
 
     juce::String userText (const char* fileName) const { return factory.getChildFile (fileName).loadFileAsString(); }
 
-    void deliver() const { SystemPresets ({ system }).bringInto (factory); }
+    void deliver() const { deliverFrom ({system}); }
+
+    void deliverFrom (const juce::Array<juce::File>& folders) const { SystemPresets (folders).bringInto (factory); }
 
     TemporaryHome home;
     juce::File system = home.path().getChildFile ("usr/share/brammolt/presets/Factory");
@@ -74,22 +76,22 @@ TEST_F (SystemPresetsTest, FirstRunBringsEveryInstalledPresetAndARepeatChangesNo
 
 TEST_F (SystemPresetsTest, UpgradeReplacesUntouchedCopiesAndRespectsDeletedAndChangedOnes)
 {
-    for (const auto* name : { "Deleted.shd", "Changed.shd", "Untouched.shd", "Same.shd" })
+    for (const auto* name : {"Deleted.shd", "Changed.shd", "Untouched.shd", "Same.shd"})
         install (name, "1");
     deliver();
 
     factory.getChildFile ("Deleted.shd").deleteFile();
-    writePreset (factory.getChildFile ("Changed.shd"), presetText ({ { "Drive", "9" } }));
+    writePreset (factory.getChildFile ("Changed.shd"), presetText ({{"Drive", "9"}}));
 
-    for (const auto* name : { "Deleted.shd", "Changed.shd", "Untouched.shd", "New.shd" })
+    for (const auto* name : {"Deleted.shd", "Changed.shd", "Untouched.shd", "New.shd"})
         install (name, "2");
     deliver();
 
     EXPECT_FALSE (factory.getChildFile ("Deleted.shd").exists());
-    EXPECT_EQ (userText ("Changed.shd"), presetText ({ { "Drive", "9" } }));
-    EXPECT_EQ (userText ("Untouched.shd"), presetText ({ { "Drive", "2" } }));
-    EXPECT_EQ (userText ("Same.shd"), presetText ({ { "Drive", "1" } }));
-    EXPECT_EQ (userText ("New.shd"), presetText ({ { "Drive", "2" } }));
+    EXPECT_EQ (userText ("Changed.shd"), presetText ({{"Drive", "9"}}));
+    EXPECT_EQ (userText ("Untouched.shd"), presetText ({{"Drive", "2"}}));
+    EXPECT_EQ (userText ("Same.shd"), presetText ({{"Drive", "1"}}));
+    EXPECT_EQ (userText ("New.shd"), presetText ({{"Drive", "2"}}));
 
     // The deletion outlives later runs too.
     deliver();
@@ -98,23 +100,23 @@ TEST_F (SystemPresetsTest, UpgradeReplacesUntouchedCopiesAndRespectsDeletedAndCh
 
 TEST_F (SystemPresetsTest, FilesTheUserHadBeforeAreLeftAloneUnlessTheyMatchTheInstalledOnes)
 {
-    const auto users = writePreset (home.presetRoot().getChildFile ("User/Mine.shd"), presetText ({ { "Drive", "4" } }));
-    writePreset (factory.getChildFile ("Own.shd"), presetText ({ { "Drive", "7" } }));
+    const auto users = writePreset (home.presetRoot().getChildFile ("User/Mine.shd"), presetText ({{"Drive", "4"}}));
+    writePreset (factory.getChildFile ("Own.shd"), presetText ({{"Drive", "7"}}));
     // A copy made by hand before the package came: the same bytes, so it is taken as delivered.
-    writePreset (factory.getChildFile ("Copied.shd"), presetText ({ { "Drive", "1" } }));
+    writePreset (factory.getChildFile ("Copied.shd"), presetText ({{"Drive", "1"}}));
     install ("Own.shd", "1");
     install ("Copied.shd", "1");
     deliver();
 
-    EXPECT_EQ (userText ("Own.shd"), presetText ({ { "Drive", "7" } }));
-    EXPECT_EQ (users.loadFileAsString(), presetText ({ { "Drive", "4" } }));
+    EXPECT_EQ (userText ("Own.shd"), presetText ({{"Drive", "7"}}));
+    EXPECT_EQ (users.loadFileAsString(), presetText ({{"Drive", "4"}}));
 
     install ("Own.shd", "2");
     install ("Copied.shd", "2");
     deliver();
-    EXPECT_EQ (userText ("Own.shd"), presetText ({ { "Drive", "7" } }));
-    EXPECT_EQ (userText ("Copied.shd"), presetText ({ { "Drive", "2" } }));
-    EXPECT_EQ (users.loadFileAsString(), presetText ({ { "Drive", "4" } }));
+    EXPECT_EQ (userText ("Own.shd"), presetText ({{"Drive", "7"}}));
+    EXPECT_EQ (userText ("Copied.shd"), presetText ({{"Drive", "2"}}));
+    EXPECT_EQ (users.loadFileAsString(), presetText ({{"Drive", "4"}}));
 }
 
 TEST_F (SystemPresetsTest, EarlierFolderWinsAndNoInstalledPresetsWritesNothing)
@@ -124,12 +126,12 @@ TEST_F (SystemPresetsTest, EarlierFolderWinsAndNoInstalledPresetsWritesNothing)
     install ("Pad.shd", "1");
     install ("Only System.shd", "1");
 
-    SystemPresets ({ home.path().getChildFile ("missing") }).bringInto (factory);
+    deliverFrom ({home.path().getChildFile ("missing")});
     EXPECT_FALSE (factory.exists());
 
-    SystemPresets ({ personal, system }).bringInto (factory);
-    EXPECT_EQ (userText ("Pad.shd"), presetText ({ { "Drive", "3" } }));
-    EXPECT_EQ (userText ("Only System.shd"), presetText ({ { "Drive", "1" } }));
+    deliverFrom ({personal, system});
+    EXPECT_EQ (userText ("Pad.shd"), presetText ({{"Drive", "3"}}));
+    EXPECT_EQ (userText ("Only System.shd"), presetText ({{"Drive", "1"}}));
 }
 
 TEST_F (SystemPresetsTest, InstalledFoldersFollowTheDataDirectoryVariables)

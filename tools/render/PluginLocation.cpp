@@ -23,6 +23,6 @@ juce::File locatePlugin (const std::optional<juce::File>& requested)
     if (installed.isDirectory())
         return installed;
 
-    throw RenderError ("no Brammolt.vst3 found at " + beside.getFullPathName() + ", " + packaged.getFullPathName()
-                       + " or " + installed.getFullPathName() + "; build the plug-in or name one with --plugin");
+    throw RenderError ("no Brammolt.vst3 found at " + beside.getFullPathName() + ", " + packaged.getFullPathName() +
+                       " or " + installed.getFullPathName() + "; build the plug-in or name one with --plugin");
 }
