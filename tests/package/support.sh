@@ -35,5 +35,5 @@ finish() {
 tree_of() {
   (cd "$1" && find . -mindepth 1 -printf '%P\t%y\t%m\n' | LC_ALL=C sort | while IFS=$'\t' read -r path type mode; do
     if [[ $type == f ]]; then echo "$path $mode $(sha256sum <"$path" | cut -c1-16)"; else echo "$path $type $mode"; fi
-  done)
+  done | LC_ALL=C sort)
 }

@@ -8,7 +8,9 @@ juce::File locatePlugin (const std::optional<juce::File>& requested)
     if (requested.has_value())
         return *requested;
 
-    const auto toolFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    // The framework takes the executable's path from argv[0], a bare name when the tool is
+    // started through PATH; the kernel's link names the real file.
+    const auto toolFolder = juce::File ("/proc/self/exe").getLinkedTarget().getParentDirectory();
     const auto beside = toolFolder.getChildFile (bundleBesideTool);
     if (beside.isDirectory())
         return beside;
