@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034
 # Shared by the package checks: where the packages are, a scratch folder removed on exit,
 # and one way to fail.
 set -euo pipefail
