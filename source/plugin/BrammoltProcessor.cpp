@@ -20,6 +20,11 @@ BrammoltProcessor::BrammoltProcessor()
                                      id::subdivision, id::bpm, id::bitDepth, id::srReduction, id::singleWin,
                                      id::leveler, id::quant, id::trans })
         apvts.addParameterListener (parameterId, this);
+
+    // A parameter's listener list allocates on its first call. Hosts move parameters on the
+    // audio thread (VST3, LV2 events, a MIDI note's Freeze), so that call happens here.
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 BrammoltProcessor::~BrammoltProcessor() = default;
@@ -43,10 +48,11 @@ void BrammoltProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     inputGainTarget = decibelsToGain (parameterValue (id::inputGain));
     inputGain.setGainLinear (inputGainTarget);
 
+    // The mix is taken at the first block, not here: an LV2 host restores a state after the
+    // plug-in is prepared, and must hear the same first block as a host that restores before.
     dryWetMixer.prepare (sliceLength);
     for (const auto* parameterId : { id::dryWet, id::drive })
         parameterChanged (parameterId, parameterValue (parameterId));
-    dryWetMixer.setMix (mirror.dryWet);
 
     for (auto& channel : channels)
         channel.prepare (sampleRate);

@@ -1,5 +1,6 @@
 #include "Lv2TestSupport.h"
 #include "helpers/AllocationCounter.h"
+#include "helpers/TemporaryHome.h"
 #include "host/ExpectedParameters.h"
 
 #include <cmath>
@@ -67,12 +68,47 @@ float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuf
     return largest;
 }
 
-std::vector<float> firstNineteenValues (juce::AudioPluginInstance& plugin)
+// An LV2 host lists parameters by URI, not in the plug-in's order, so tests find ours by name.
+juce::AudioProcessorParameter& parameterNamed (juce::AudioPluginInstance& plugin, const char* name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (100) == name)
+            return *parameter;
+    ADD_FAILURE() << "no parameter " << name;
+    static juce::AudioParameterFloat missing ({"missing", 1}, "missing", 0.0f, 1.0f, 0.0f);
+    return missing;
+}
+
+juce::AudioProcessorParameter& parameterAt (juce::AudioPluginInstance& plugin, int index)
+{
+    return parameterNamed (plugin, expectedParameters[static_cast<size_t> (index)].name);
+}
+
+// Our parameters' normalised values, in our order.
+std::vector<float> ourValues (juce::AudioPluginInstance& plugin)
 {
     std::vector<float> values;
-    for (int i = 0; i < 19; ++i)
-        values.push_back (plugin.getParameters()[i]->getValue());
+    for (const auto& expected : expectedParameters)
+        values.push_back (parameterNamed (plugin, expected.name).getValue());
     return values;
+}
+
+// An LV2 plug-in tells its host about values, its own or restored, inside a run.
+void runOneBlock (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> silence (2, 512);
+    silence.clear();
+    juce::MidiBuffer midi;
+    plugin.prepareToPlay (sampleRate, 512);
+    plugin.processBlock (silence, midi);
+    plugin.releaseResources();
+}
+
+void expectSameValues (const std::vector<float>& actual, const std::vector<float>& expected)
+{
+    ASSERT_EQ (actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i)
+        EXPECT_NEAR (actual[i], expected[i], 1.0e-6f) << expectedParameters[i].name;
 }
 } // namespace
 
@@ -87,47 +123,55 @@ TEST (Lv2Host, ListsTheSameParametersAsTheVst3)
     EXPECT_EQ (lv2->getLatencySamples(), 0);
     EXPECT_TRUE (lv2->acceptsMidi());
 
-    // The host may add its own bypass parameter after ours; ours come first, in order.
-    const auto& lv2Parameters = lv2->getParameters();
-    const auto& vst3Parameters = vst3->getParameters();
-    ASSERT_GE (lv2Parameters.size(), 19);
-    for (int i = 0; i < 19; ++i)
+    // Ours, and the host's own bypass from the plug-in's "enabled" port.
+    EXPECT_EQ (lv2->getParameters().size(), 20);
+    for (size_t i = 0; i < expectedParameters.size(); ++i)
     {
-        const auto& expected = expectedParameters[static_cast<size_t> (i)];
-        const auto* parameter = lv2Parameters[i];
-        const auto* reference = vst3Parameters[i];
+        const auto& expected = expectedParameters[i];
         SCOPED_TRACE (expected.name);
+        auto& parameter = parameterNamed (*lv2, expected.name);
+        const auto* reference = vst3->getParameters()[static_cast<int> (i)];
+        ASSERT_EQ (reference->getName (100), expected.name);
 
-        EXPECT_EQ (parameter->getName (100), expected.name);
-        EXPECT_EQ (parameter->getName (100), reference->getName (100));
-        EXPECT_NEAR (parameter->getDefaultValue(), reference->getDefaultValue(), 1.0e-6f);
-        EXPECT_NEAR (parameter->getValue(), reference->getValue(), 1.0e-6f);
+        EXPECT_NEAR (parameter.getDefaultValue(), reference->getDefaultValue(), 1.0e-6f);
+        EXPECT_NEAR (parameter.getValue(), reference->getValue(), 1.0e-6f);
 
         // An LV2 host reads ranges in the parameter's own units, and shows switch and
         // choice values by their labels.
         if (expected.choices == 0)
         {
-            EXPECT_FLOAT_EQ (parameter->getText (0.0f, 100).getFloatValue(), expected.minimum);
-            EXPECT_FLOAT_EQ (parameter->getText (1.0f, 100).getFloatValue(), expected.maximum);
-            EXPECT_NEAR (parameter->getText (parameter->getDefaultValue(), 100).getFloatValue(), expected.defaultValue,
+            EXPECT_FLOAT_EQ (parameter.getText (0.0f, 100).getFloatValue(), expected.minimum);
+            EXPECT_FLOAT_EQ (parameter.getText (1.0f, 100).getFloatValue(), expected.maximum);
+            EXPECT_NEAR (parameter.getText (parameter.getDefaultValue(), 100).getFloatValue(), expected.defaultValue,
                          1.0e-4f);
         }
         else
         {
-            EXPECT_TRUE (parameter->isDiscrete());
-            EXPECT_EQ (parameter->getNumSteps(), expected.choices);
-            EXPECT_EQ (parameter->getNumSteps(), reference->getNumSteps());
-            EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 100), expected.defaultText);
+            EXPECT_TRUE (parameter.isDiscrete());
+            EXPECT_EQ (parameter.getNumSteps(), expected.choices);
+            EXPECT_EQ (parameter.getNumSteps(), reference->getNumSteps());
+            EXPECT_EQ (parameter.getText (parameter.getDefaultValue(), 100), expected.defaultText);
         }
     }
 
     juce::StringArray shown;
     for (int step = 0; step < 9; ++step)
-        shown.add (lv2Parameters[11]->getText (static_cast<float> (step) / 8.0f, 100));
+        shown.add (parameterNamed (*lv2, "Subdivision").getText (static_cast<float> (step) / 8.0f, 100));
     EXPECT_EQ (shown, juce::StringArray (subdivisionChoices.data(), static_cast<int> (subdivisionChoices.size())));
+
+    // RDF keeps no order, so a host sorts what it reads; the plug-in's description lists
+    // the parameters in the plug-in's order for hosts that keep the document's.
+    const auto description = bundleFromEnvironment ("BRAMMOLT_LV2").getChildFile ("dsp.ttl").loadFileAsString();
+    auto previous = -1;
+    for (const auto& expected : expectedParameters)
+    {
+        const auto at = description.indexOf ("rdfs:label \"" + juce::String (expected.name) + "\"");
+        EXPECT_GT (at, previous) << expected.name;
+        previous = at;
+    }
 }
 
-TEST (Lv2Host, OnlyStereoAndMonoLayoutsAreAccepted)
+TEST (Lv2Host, IsStereoAndRefusesOtherLayouts)
 {
     const auto plugin = loadLv2();
     ASSERT_NE (plugin, nullptr);
@@ -152,7 +196,7 @@ TEST (Lv2Host, SoundsLikeTheVst3AtTwoBlockSizes)
     const auto source = loadVst3();
     ASSERT_NE (source, nullptr);
     for (const auto& [index, value] : soundSettings)
-        source->getParameters()[index]->setValueNotifyingHost (value);
+        parameterAt (*source, index).setValueNotifyingHost (value);
     const auto settings = pluginBlocks::fromVst3State (hostStateOf (*source));
     ASSERT_GT (settings.getSize(), 8u);
 
@@ -166,10 +210,9 @@ TEST (Lv2Host, SoundsLikeTheVst3AtTwoBlockSizes)
         ASSERT_NE (lv2, nullptr);
         restoreHostState (*vst3, pluginBlocks::intoVst3State (hostStateOf (*vst3), settings));
         restoreHostState (*lv2, pluginBlocks::intoLv2State (hostStateOf (*lv2), settings));
-        EXPECT_EQ (firstNineteenValues (*lv2), firstNineteenValues (*vst3));
-
         const auto throughVst3 = render (*vst3, input, blockSize);
         const auto throughLv2 = render (*lv2, input, blockSize);
+        EXPECT_EQ (ourValues (*lv2), ourValues (*vst3));
 
         EXPECT_GT (largestDifference (throughVst3, input), 0.05f) << "the settings change the sound";
         EXPECT_LE (largestDifference (throughLv2, throughVst3), 1.0e-6f);
@@ -178,20 +221,31 @@ TEST (Lv2Host, SoundsLikeTheVst3AtTwoBlockSizes)
 
 TEST (Lv2Host, StateComesBackInANewInstanceAndCrossesFormats)
 {
+    // A new instance starts on the first preset it finds.
+    TemporaryHome home;
+    const auto lead = home.presetRoot().getChildFile ("Factory/Lead.shd");
+    lead.getParentDirectory().createDirectory();
+    lead.replaceWithText (R"(<BrammoltV2><PARAM id="Drive" value="3"/></BrammoltV2>)");
+
     auto source = loadLv2();
     ASSERT_NE (source, nullptr);
-    for (const auto& [index, value] : {std::pair{0, 0.25f}, {3, 1.0f}, {11, 0.5f}, {12, 0.3f}, {13, 7.0f / 23.0f}})
-        source->getParameters()[index]->setValueNotifyingHost (value);
+    const std::pair<int, float> moved[] = {{0, 0.25f}, {3, 1.0f}, {11, 0.5f}, {12, 0.3f}, {13, 7.0f / 23.0f}};
+    for (const auto& [index, value] : moved)
+        parameterAt (*source, index).setValueNotifyingHost (value);
+
+    // What the instance holds: the defaults, the preset's Drive 3 and the moved values. The
+    // host's own view of the preset's values may lag: a plug-in tells an LV2 host only of
+    // changes, and the first preset is loaded before the host listens.
+    std::vector<float> values;
+    for (const auto& expected : expectedParameters)
+        values.push_back (parameterNamed (*source, expected.name).getDefaultValue());
+    values[2] = 2.0f / 7.0f;
+    for (const auto& [index, value] : moved)
+        values[static_cast<size_t> (index)] = value;
 
     // Values set on an LV2 host travel to the plug-in inside a run.
-    juce::AudioBuffer<float> silence (2, 512);
-    silence.clear();
-    juce::MidiBuffer midi;
-    source->prepareToPlay (sampleRate, 512);
-    source->processBlock (silence, midi);
-    source->releaseResources();
+    runOneBlock (*source);
 
-    const auto values = firstNineteenValues (*source);
     const auto saved = hostStateOf (*source);
     const auto block = pluginBlocks::fromLv2State (saved);
     ASSERT_GT (block.getSize(), 8u);
@@ -199,37 +253,40 @@ TEST (Lv2Host, StateComesBackInANewInstanceAndCrossesFormats)
     const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "BrammoltV2");
+    EXPECT_EQ (xml->getStringAttribute ("currentPresetName"), "Lead");
     source.reset();
+
+    // Without the file, what comes back comes from the saved state alone.
+    lead.deleteFile();
 
     const auto sameFormat = loadLv2();
     ASSERT_NE (sameFormat, nullptr);
     restoreHostState (*sameFormat, saved);
-    const auto restored = firstNineteenValues (*sameFormat);
-    for (size_t i = 0; i < 19; ++i)
-        EXPECT_NEAR (restored[i], values[i], 1.0e-6f) << i;
+    runOneBlock (*sameFormat);
+    expectSameValues (ourValues (*sameFormat), values);
     EXPECT_EQ (pluginBlocks::fromLv2State (hostStateOf (*sameFormat)), block);
 
     // The block an LV2 host keeps restores in a VST3 host, and back again, byte for byte.
     const auto vst3 = loadVst3();
     ASSERT_NE (vst3, nullptr);
     restoreHostState (*vst3, pluginBlocks::intoVst3State (hostStateOf (*vst3), block));
-    const auto inVst3 = firstNineteenValues (*vst3);
-    for (size_t i = 0; i < 19; ++i)
-        EXPECT_NEAR (inVst3[i], values[i], 1.0e-6f) << i;
+    expectSameValues (ourValues (*vst3), values);
     const auto vst3Block = pluginBlocks::fromVst3State (hostStateOf (*vst3));
     EXPECT_EQ (vst3Block, block);
 
     const auto backInLv2 = loadLv2();
     ASSERT_NE (backInLv2, nullptr);
     restoreHostState (*backInLv2, pluginBlocks::intoLv2State (hostStateOf (*backInLv2), vst3Block));
-    EXPECT_EQ (firstNineteenValues (*backInLv2), firstNineteenValues (*vst3));
+    runOneBlock (*backInLv2);
+    expectSameValues (ourValues (*backInLv2), values);
+    EXPECT_EQ (pluginBlocks::fromLv2State (hostStateOf (*backInLv2)), block);
 }
 
 TEST (Lv2Host, DamagedStateChangesNothing)
 {
     const auto plugin = loadLv2();
     ASSERT_NE (plugin, nullptr);
-    plugin->getParameters()[2]->setValueNotifyingHost (0.5f);
+    parameterAt (*plugin, 2).setValueNotifyingHost (0.5f);
     juce::AudioBuffer<float> silence (2, 512);
     juce::MidiBuffer midi;
     plugin->prepareToPlay (sampleRate, 512);
@@ -285,7 +342,7 @@ TEST (Lv2Host, RunDoesNotAllocate)
     for (int i = 8; i < 200; ++i)
     {
         if (i % 10 == 0)
-            plugin->getParameters()[1]->setValueNotifyingHost (static_cast<float> (i % 100) / 100.0f);
+            parameterAt (*plugin, 1).setValueNotifyingHost (static_cast<float> (i % 100) / 100.0f);
         if (i % 50 == 0)
             midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 17);
         const AllocationCounter counter;

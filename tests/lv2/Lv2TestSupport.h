@@ -80,12 +80,13 @@ inline juce::MemoryBlock intoLv2State (const juce::MemoryBlock& templateState, c
     return {changed.toRawUTF8(), changed.getNumBytesAsUTF8()};
 }
 
+// Magic, length, the text and its closing 0.
 inline juce::MemoryBlock leadingBlock (const juce::MemoryBlock& bytes)
 {
     if (bytes.getSize() < 8 || std::memcmp (bytes.getData(), "VC2!", 4) != 0)
         return {};
     const auto length = juce::ByteOrder::littleEndianInt (static_cast<const char*> (bytes.getData()) + 4);
-    return {bytes.getData(), juce::jmin (bytes.getSize(), static_cast<size_t> (8 + length))};
+    return {bytes.getData(), juce::jmin (bytes.getSize(), static_cast<size_t> (8 + length + 1))};
 }
 
 inline juce::MemoryBlock fromVst3State (const juce::MemoryBlock& hostState)

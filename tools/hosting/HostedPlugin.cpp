@@ -14,9 +14,10 @@ std::unique_ptr<juce::AudioPluginFormat> formatFor (const juce::File& bundle)
 juce::String installedLv2BundlesNamed (const juce::File& bundle, juce::AudioPluginFormat& format)
 {
     juce::StringArray found;
-    for (const auto& folder : format.getDefaultLocationsToSearch().getRawPaths())
+    const auto folders = format.getDefaultLocationsToSearch();
+    for (int i = 0; i < folders.getNumPaths(); ++i)
     {
-        const auto candidate = juce::File (folder).getChildFile (bundle.getFileName());
+        const auto candidate = folders[i].getChildFile (bundle.getFileName());
         if (candidate.isDirectory() && candidate != bundle)
             found.add (candidate.getFullPathName());
     }
@@ -66,4 +67,20 @@ std::unique_ptr<juce::AudioPluginInstance> HostedPlugin::load (const juce::File&
     if (instance == nullptr && error.isEmpty())
         error = "the plug-in in " + bundle.getFullPathName() + " could not be instantiated";
     return instance;
+}
+
+void HostedPlugin::deliverParameterChanges (juce::AudioPluginInstance& plugin)
+{
+    if (plugin.getPluginDescription().pluginFormatName != "LV2")
+        return;
+
+    constexpr auto blockSize = 64;
+    const auto sampleRate = plugin.getSampleRate() > 0.0 ? plugin.getSampleRate() : 48000.0;
+    juce::AudioBuffer<float> silence (
+        juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
+    silence.clear();
+    juce::MidiBuffer noMidi;
+    plugin.prepareToPlay (sampleRate, blockSize);
+    plugin.processBlock (silence, noMidi);
+    plugin.releaseResources();
 }

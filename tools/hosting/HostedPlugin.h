@@ -15,5 +15,10 @@ struct HostedPlugin
     // The description a host lists for the bundle (name, vendor, version, category).
     static std::unique_ptr<juce::PluginDescription> describe (const juce::File& bundle, juce::String& error);
 
+    // An LV2 plug-in hears the values a host sets as events inside its next run, and a host
+    // that prepares it restores the state it had before: values set before prepare would
+    // reach it a block late. One silent run hands them over; other formats need none.
+    static void deliverParameterChanges (juce::AudioPluginInstance& plugin);
+
     static bool isLv2Bundle (const juce::File& bundle) { return bundle.hasFileExtension ("lv2"); }
 };

@@ -34,19 +34,14 @@ const std::vector<PluginParameters::Spec>& PluginParameters::specs()
 PluginParameters::PluginParameters (juce::AudioPluginInstance& plugin)
 {
     const auto& parameters = plugin.getParameters();
-    if (parameters.size() < static_cast<int> (specs().size()))
-        throw RenderError ("the plug-in '" + plugin.getName() + "' has " + juce::String (parameters.size()) +
-                           " parameters, not Brammolt's " + juce::String (specs().size()));
-
-    for (size_t i = 0; i < specs().size(); ++i)
+    for (const auto& spec : specs())
     {
-        auto* parameter = parameters[static_cast<int> (i)];
-        const auto& spec = specs()[i];
-        if (parameter->getName (100) != spec.name)
-            throw RenderError ("the plug-in '" + plugin.getName() + "' is not Brammolt: parameter " +
-                               juce::String (i + 1) + " is '" + parameter->getName (100) + "', expected '" + spec.name +
-                               "'");
-        bindings.push_back ({ &spec, parameter });
+        const auto match = std::find_if (parameters.begin(), parameters.end(),
+                                         [&] (const auto* parameter) { return parameter->getName (100) == spec.name; });
+        if (match == parameters.end())
+            throw RenderError ("the plug-in '" + plugin.getName() + "' is not Brammolt: it has no parameter '" +
+                               spec.name + "'");
+        bindings.push_back ({ &spec, *match });
     }
 }
 
