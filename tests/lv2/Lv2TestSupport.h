@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
-// The built bundles, handed to the tests by CTest.
+// The bundles built beside the tests, or others named in the environment.
 inline juce::File bundleFromEnvironment (const char* variable)
 {
     const auto* path = std::getenv (variable);
-    return juce::File (path != nullptr ? juce::String (path) : juce::String());
+    if (path != nullptr)
+        return juce::File (juce::String (path));
+    return juce::File (std::strcmp (variable, "BRAMMOLT_LV2") == 0 ? BRAMMOLT_BUILT_LV2 : BRAMMOLT_BUILT_VST3);
 }
 
 inline std::unique_ptr<juce::AudioPluginInstance> loadBundle (const char* variable, double sampleRate = 48000.0,
