@@ -66,13 +66,13 @@ void SystemPresets::bringInto (const juce::File& factoryFolder) const
         {
             // Already what is installed (handed over before, or copied in by hand): record
             // it so that it follows the next upgrade.
-            if (!pristine.hasIdenticalContentTo (system))
+            if (! pristine.hasIdenticalContentTo (system))
                 copyContent (system, pristine);
             continue;
         }
 
         const auto untouched = user.hasIdenticalContentTo (pristine);
-        const auto neverSeen = !pristine.exists() && !user.exists();
+        const auto neverSeen = ! pristine.exists() && ! user.exists();
 
         // The user's copy goes first: a run cut short between the two writes finds it equal
         // to the installed file next time and records it then.
