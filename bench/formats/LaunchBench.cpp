@@ -49,7 +49,7 @@ std::optional<::Window> applicationWindow (::Display* display)
     return found;
 }
 
-// True once the strip's top left, past its border, is no longer the empty window's black.
+// True once the device strip is on screen: its amber "no device" or its usual title grey.
 bool stripDrawn (::Display* display, ::Window window)
 {
     auto* image = XGetImage (display, window, 2, 3, 1, 1, AllPlanes, ZPixmap);
@@ -57,7 +57,7 @@ bool stripDrawn (::Display* display, ::Window window)
         return false;
     const auto pixel = XGetPixel (image, 0, 0) & 0xffffffu;
     XDestroyImage (image);
-    return pixel != 0;
+    return pixel == 0x5a3a00 || pixel == 0x141414;
 }
 } // namespace
 

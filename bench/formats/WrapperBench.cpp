@@ -1,6 +1,6 @@
 // The audio callback through each plug-in format: the same settings, input and block size as
-// brammolt_bench's BM_ProcessBlockEverythingOn, which runs the engine with no wrapper, so the
-// two together give what each wrapper adds.
+// brammolt_bench's BM_ProcessBlockDefaults and BM_ProcessBlockEverythingOn, which run the
+// engine with no wrapper, so the two together give what each wrapper adds.
 
 #include "hosting/HostedPlugin.h"
 
@@ -52,7 +52,7 @@ std::vector<float> musicLikeInput()
     return signal;
 }
 
-void processThrough (benchmark::State& state, const juce::File& plugin)
+void processThrough (benchmark::State& state, const juce::File& plugin, bool everythingOnSettings)
 {
     juce::String error;
     const auto instance = HostedPlugin::load (plugin, sampleRate, blockSize, error);
@@ -63,7 +63,7 @@ void processThrough (benchmark::State& state, const juce::File& plugin)
     }
     for (const auto& [name, value] : everythingOn)
         for (auto* parameter : instance->getParameters())
-            if (parameter->getName (100) == name)
+            if (everythingOnSettings && parameter->getName (100) == name)
                 parameter->setValueNotifyingHost (value);
     HostedPlugin::deliverParameterChanges (*instance);
     instance->setPlayConfigDetails (2, 2, sampleRate, blockSize);
@@ -91,19 +91,31 @@ void processThrough (benchmark::State& state, const juce::File& plugin)
         benchmark::Counter (frames / 1.0e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_ProcessBlockVst3 (benchmark::State& state)
+void BM_ProcessBlockDefaultsVst3 (benchmark::State& state)
 {
-    processThrough (state, bundle ("BRAMMOLT_VST3", BRAMMOLT_BUILT_VST3));
+    processThrough (state, bundle ("BRAMMOLT_VST3", BRAMMOLT_BUILT_VST3), false);
 }
 
-void BM_ProcessBlockLv2 (benchmark::State& state)
+void BM_ProcessBlockDefaultsLv2 (benchmark::State& state)
 {
-    processThrough (state, bundle ("BRAMMOLT_LV2", BRAMMOLT_BUILT_LV2));
+    processThrough (state, bundle ("BRAMMOLT_LV2", BRAMMOLT_BUILT_LV2), false);
+}
+
+void BM_ProcessBlockEverythingOnVst3 (benchmark::State& state)
+{
+    processThrough (state, bundle ("BRAMMOLT_VST3", BRAMMOLT_BUILT_VST3), true);
+}
+
+void BM_ProcessBlockEverythingOnLv2 (benchmark::State& state)
+{
+    processThrough (state, bundle ("BRAMMOLT_LV2", BRAMMOLT_BUILT_LV2), true);
 }
 } // namespace
 
-BENCHMARK (BM_ProcessBlockVst3)->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_ProcessBlockLv2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ProcessBlockDefaultsVst3)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ProcessBlockDefaultsLv2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ProcessBlockEverythingOnVst3)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ProcessBlockEverythingOnLv2)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
