@@ -1,5 +1,6 @@
 #include "presets/PresetLibrary.h"
 
+#include "presets/SystemPresets.h"
 #include "presets/UntrustedXml.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@ PresetLibrary::PresetLibrary (juce::AudioProcessorValueTreeState& state) : param
     root.getChildFile (userFolder).createDirectory();
 
     moveRootPresetsToFactory();
+    SystemPresets().bringInto (root.getChildFile (factoryFolder));
     rescanPresets();
 
     if (! entries.isEmpty())

@@ -282,18 +282,16 @@ UntrustedXml::Parsed UntrustedXml::parse (const char* text, size_t numBytes)
     return {std::move (document), {}};
 }
 
-UntrustedXml::Parsed UntrustedXml::parseFile (const juce::File& file)
+UntrustedXml::FileContent UntrustedXml::readFile (const juce::File& file)
 {
     const FileDescriptor descriptor (file);
-    struct stat status
-    {
-    };
+    struct stat status {};
     if (descriptor.handle < 0)
-        return {nullptr, "it cannot be opened"};
-    if (::fstat (descriptor.handle, &status) != 0 || !S_ISREG (status.st_mode))
-        return {nullptr, "it is not a regular file"};
+        return { {}, "it cannot be opened" };
+    if (::fstat (descriptor.handle, &status) != 0 || ! S_ISREG (status.st_mode))
+        return { {}, "it is not a regular file" };
 
-    // Whatever size the file reports, never more than one byte past the limit is read.
+    // Whatever size the file reports, never more than one chunk past the limit is read.
     juce::MemoryOutputStream content;
     char chunk[65536];
     while (content.getDataSize() <= static_cast<size_t> (maximumBytes))
@@ -302,10 +300,20 @@ UntrustedXml::Parsed UntrustedXml::parseFile (const juce::File& file)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return {nullptr, "it cannot be read"};
+            return { {}, "it cannot be read" };
         if (got == 0)
             break;
         content.write (chunk, static_cast<size_t> (got));
     }
-    return parse (static_cast<const char*> (content.getData()), content.getDataSize());
+    if (content.getDataSize() > static_cast<size_t> (maximumBytes))
+        return { {}, "it is larger than a preset can be" };
+    return { content.getMemoryBlock(), {} };
+}
+
+UntrustedXml::Parsed UntrustedXml::parseFile (const juce::File& file)
+{
+    const auto content = readFile (file);
+    if (content.problem.isNotEmpty())
+        return { nullptr, content.problem };
+    return parse (static_cast<const char*> (content.bytes.getData()), content.bytes.getSize());
 }

@@ -24,10 +24,20 @@ public:
     // ours and are refused unread.
     static constexpr juce::int64 maximumBytes = 1 << 20;
 
+    // A file's bytes, or a line saying why they were not read.
+    struct FileContent
+    {
+        juce::MemoryBlock bytes;
+        juce::String problem;
+    };
+
     static Parsed parse (const char* text, size_t numBytes);
 
     // Reads regular files only (a device or a pipe could be read forever, or block on open),
-    // never more than maximumBytes, then parses.
+    // never more than maximumBytes.
+    static FileContent readFile (const juce::File& file);
+
+    // Reads the file as readFile does, then parses.
     static Parsed parseFile (const juce::File& file);
 
     // Why the text cannot be handed to the parser, or an empty string when it can.

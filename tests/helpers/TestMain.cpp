@@ -5,7 +5,8 @@
 #include <filesystem>
 
 // Every test run gets a HOME of its own, so that preset folders and anything else a
-// plug-in writes below the user's folders never touch the real user's files.
+// plug-in writes below the user's folders never touch the real user's files, and no shared
+// data folder, so that an installed package's presets never reach a test.
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
@@ -16,6 +17,8 @@ int main (int argc, char** argv)
     if (home == nullptr)
         return 1;
     setenv ("HOME", home, 1);
+    unsetenv ("XDG_DATA_HOME");
+    setenv ("XDG_DATA_DIRS", (fs::path (home) / "no-shared-data").c_str(), 1);
 
     int result = 0;
     {

@@ -1,0 +1,92 @@
+#include "presets/SystemPresets.h"
+
+#include "presets/PresetLibrary.h"
+#include "presets/UntrustedXml.h"
+
+#include <map>
+
+namespace
+{
+juce::File dataFolder (const char* variable, const juce::String& fallback)
+{
+    const auto value = juce::SystemStats::getEnvironmentVariable (variable, {});
+    return juce::File (value.isNotEmpty() && juce::File::isAbsolutePath (value) ? value : fallback);
+}
+
+// Preset files are read as regular files of bounded size only: a pipe or a link to a device
+// among them must not block or exhaust the instance being created.
+bool sameContent (const juce::File& a, const juce::File& b)
+{
+    const auto first = UntrustedXml::readFile (a);
+    const auto second = UntrustedXml::readFile (b);
+    return first.problem.isEmpty() && second.problem.isEmpty() && first.bytes == second.bytes;
+}
+
+// Written through a temporary file and renamed, so that a plug-in instance starting in
+// another process at the same moment never reads half a preset.
+bool copyContent (const juce::File& from, const juce::File& to)
+{
+    const auto content = UntrustedXml::readFile (from);
+    return content.problem.isEmpty() && to.getParentDirectory().createDirectory().wasOk()
+        && to.replaceWithData (content.bytes.getData(), content.bytes.getSize());
+}
+} // namespace
+
+SystemPresets::SystemPresets (juce::Array<juce::File> sourceFolders)
+    : sources (std::move (sourceFolders))
+{
+}
+
+juce::Array<juce::File> SystemPresets::installedFolders()
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    juce::Array<juce::File> roots{dataFolder ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName())};
+
+    auto shared = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {});
+    if (shared.isEmpty())
+        shared = "/usr/local/share:/usr/share";
+    for (const auto& folder : juce::StringArray::fromTokens (shared, ":", {}))
+        if (juce::File::isAbsolutePath (folder))
+            roots.add (juce::File (folder));
+
+    juce::Array<juce::File> folders;
+    for (const auto& root : roots)
+        folders.addIfNotAlreadyThere (root.getChildFile ("brammolt/presets/Factory"));
+    return folders;
+}
+
+void SystemPresets::bringInto (const juce::File& factoryFolder) const
+{
+    std::map<juce::String, juce::File> installed;
+    for (const auto& folder : sources)
+        for (const auto& file :
+             folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetFileExtension))
+            installed.emplace (file.getFileName(), file);
+
+    if (installed.empty())
+        return;
+
+    const auto pristineFolder = factoryFolder.getChildFile (pristineFolderName);
+    for (const auto& [name, system] : installed)
+    {
+        const auto user = factoryFolder.getChildFile (name);
+        const auto pristine = pristineFolder.getChildFile (name);
+
+        if (sameContent (user, system))
+        {
+            // Already what is installed (handed over before, or copied in by hand): record
+            // it so that it follows the next upgrade.
+            if (! sameContent (pristine, system))
+                copyContent (system, pristine);
+            continue;
+        }
+
+        const auto untouched = sameContent (user, pristine);
+        const auto neverSeen = ! pristine.exists() && ! user.exists();
+
+        // The user's copy goes first: a run cut short between the two writes finds it equal
+        // to the installed file next time and records it then.
+        if ((untouched || neverSeen) && copyContent (system, user))
+            copyContent (system, pristine);
+    }
+}
