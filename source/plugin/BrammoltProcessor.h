@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorSize.h"
 #include "engine/ChopperChannel.h"
 #include "engine/DryWetMixer.h"
 #include "engine/SegmentDisplayState.h"
@@ -66,6 +67,7 @@ public:
     int quantWindowCounter = 0;
     double detectorSampleRate = 44100.0;
     WaveformFeed waveformFeed;
+    EditorSize editorSize;
 
 private:
     float parameterValue (const char* id) const;
