@@ -18,7 +18,8 @@ include("${juce_cmake_dir}/JUCEUtils.cmake")
 
 foreach(module IN ITEMS
         juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
-        juce_audio_basics juce_audio_formats juce_audio_processors juce_audio_plugin_client juce_dsp)
+        juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors juce_audio_utils
+        juce_audio_plugin_client juce_dsp)
     juce_add_module("${JUCE_MODULES_DIR}/${module}" ALIAS_NAMESPACE juce)
 endforeach()
 

@@ -2,6 +2,7 @@
 
 #include "editor/BrammoltEditor.h"
 #include "engine/ToneStages.h"
+#include "presets/UntrustedXml.h"
 
 #include <cmath>
 #include <limits>
@@ -20,6 +21,11 @@ BrammoltProcessor::BrammoltProcessor()
                                      id::subdivision, id::bpm, id::bitDepth, id::srReduction, id::singleWin,
                                      id::leveler, id::quant, id::trans })
         apvts.addParameterListener (parameterId, this);
+
+    // A parameter's listener list allocates on its first call. Hosts move parameters on the
+    // audio thread (VST3, LV2 events, a MIDI note's Freeze), so that call happens here.
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 BrammoltProcessor::~BrammoltProcessor() = default;
@@ -43,10 +49,11 @@ void BrammoltProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     inputGainTarget = decibelsToGain (parameterValue (id::inputGain));
     inputGain.setGainLinear (inputGainTarget);
 
+    // The mix is taken at the first block, not here: an LV2 host restores a state after the
+    // plug-in is prepared, and must hear the same first block as a host that restores before.
     dryWetMixer.prepare (sliceLength);
     for (const auto* parameterId : { id::dryWet, id::drive })
         parameterChanged (parameterId, parameterValue (parameterId));
-    dryWetMixer.setMix (mirror.dryWet);
 
     for (auto& channel : channels)
         channel.prepare (sampleRate);
@@ -360,17 +367,6 @@ void BrammoltProcessor::getStateInformation (juce::MemoryBlock& destData)
     xml->setAttribute (StateXml::presetName, presetLibrary.presetDisplayName());
     xml->setAttribute (StateXml::presetFolder, presetLibrary.getCurrentFolder());
 
-    // The tree keeps the snapshot element of the last restored state, which may disagree with
-    // the library's snapshot by now, and a restore reads only the first one: drop the inherited
-    // ones and write the library's own as the only snapshot.
-    for (auto* child = xml->getFirstChildElement(); child != nullptr;)
-    {
-        auto* next = child->getNextElement();
-        if (child->getTagName().equalsIgnoreCase (StateXml::snapshot))
-            xml->removeChildElement (child, true);
-        child = next;
-    }
-
     if (const auto& snapshot = presetLibrary.getSnapshot(); ! snapshot.isEmpty())
     {
         auto* element = xml->createNewChildElement (StateXml::snapshot);
@@ -394,7 +390,7 @@ void BrammoltProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const auto* text = static_cast<const char*> (data) + 8;
-    const auto xml = PresetLibrary::parseDocument (text, juce::jmin (sizeInBytes - 8, length));
+    const auto xml = UntrustedXml::parse (text, static_cast<size_t> (juce::jmin (sizeInBytes - 8, length))).document;
     if (xml == nullptr)
         return;
 

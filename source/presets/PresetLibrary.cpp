@@ -1,5 +1,7 @@
 #include "presets/PresetLibrary.h"
 
+#include "presets/UntrustedXml.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,10 +14,14 @@ constexpr float modifiedTolerance = 1.0e-6f;
 const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
 
-// A preset or state holds a few dozen elements in a few kilobytes; far larger files are not
-// ours and are refused unread.
-constexpr std::ptrdiff_t maximumTags = 1000;
-constexpr juce::int64 maximumFileSize = 1 << 24;
+// What a file system allows for one file name.
+constexpr int maximumNameBytes = 255;
+
+// The attributes of a state or preset root that name a preset or a folder.
+constexpr const char* nameAttributes[] = { "presetName", "presetFolder", "currentPresetName", "currentPresetFolder" };
+
+// The library keeps the snapshot itself; a document's copy never stays in the tree.
+constexpr auto snapshotTag = "PresetSnapshot";
 
 juce::String presetWildcard() { return juce::String ("*") + presetFileExtension; }
 } // namespace
@@ -42,7 +48,8 @@ juce::File PresetLibrary::getPresetRoot()
 
 bool PresetLibrary::isUsableName (const juce::String& name)
 {
-    if (name.isEmpty() || name.containsOnly (". ") || name.containsAnyOf ("/\\:"))
+    if (name.isEmpty() || name.containsOnly (". ") || name.containsAnyOf ("/\\:")
+        || name.getNumBytesAsUTF8() > static_cast<size_t> (maximumNameBytes))
         return false;
 
     for (auto text = name.getCharPointer(); ! text.isEmpty();)
@@ -54,32 +61,25 @@ bool PresetLibrary::isUsableName (const juce::String& name)
     return true;
 }
 
-std::unique_ptr<juce::XmlElement> PresetLibrary::parseDocument (const char* text, int numBytes)
-{
-    // Text editors may put a byte-order mark first.
-    if (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
-    {
-        text += 3;
-        numBytes -= 3;
-    }
-
-    // Every element opens with a '<', so their count bounds the nesting depth.
-    if (numBytes <= 0 || ! juce::CharPointer_UTF8::isValidString (text, numBytes)
-        || std::count (text, text + numBytes, '<') > maximumTags)
-        return nullptr;
-
-    return juce::parseXML (juce::String::fromUTF8 (text, numBytes));
-}
-
 juce::ValueTree PresetLibrary::toParameterTree (const juce::XmlElement& xml) const
 {
     const auto type = parameterState.state.getType();
     if (! xml.getTagName().equalsIgnoreCase (type.toString()))
         return {};
 
+    // Longer names are unusable anyway, and written back as references they only cost time.
+    for (const auto* attribute : nameAttributes)
+        if (xml.getStringAttribute (attribute).getNumBytesAsUTF8() > static_cast<size_t> (maximumNameBytes))
+            return {};
+
     // Keep the tree's own type whatever the file's spelling, so later saves write it exactly.
     juce::ValueTree tree (type);
     tree.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (xml), nullptr);
+
+    // Whatever a snapshot element carries, the next save would otherwise write it all back.
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        if (tree.getChild (i).getType().toString().equalsIgnoreCase (snapshotTag))
+            tree.removeChild (i, nullptr);
 
     // A value no parameter can hold (nan, or beyond float range) counts as no value: the
     // parameter takes its default instead of carrying the garbage into the audio thread.
@@ -146,15 +146,11 @@ bool PresetLibrary::loadPreset (int index)
         return false;
 
     const auto entry = entries.getReference (index);
-    juce::MemoryBlock content;
-    if (entry.file.getSize() > maximumFileSize || ! entry.file.loadFileAsData (content))
+    const auto parsed = UntrustedXml::parseFile (entry.file);
+    if (parsed.document == nullptr)
         return false;
 
-    const auto xml = parseDocument (static_cast<const char*> (content.getData()), static_cast<int> (content.getSize()));
-    if (xml == nullptr)
-        return false;
-
-    const auto tree = toParameterTree (*xml);
+    const auto tree = toParameterTree (*parsed.document);
     if (! tree.isValid())
         return false;
 

@@ -26,17 +26,11 @@ public:
 
     // A name or folder the user typed becomes a path component: refuse anything that could
     // leave the preset folder or cannot be a file name (separators, drive colons, control
-    // characters, nothing but dots and spaces).
+    // characters, nothing but dots and spaces, more bytes than a file name can hold).
     static bool isUsableName (const juce::String& name);
 
-    // UTF-8 text as an XML document, or null when it does not parse. The framework's parser
-    // reads past the end of malformed UTF-8 and recurses once per nesting level, so text that
-    // is not UTF-8, or holds far more elements than any preset or state of ours, is refused
-    // before it gets there: a hostile file must not take the host down.
-    static std::unique_ptr<juce::XmlElement> parseDocument (const char* text, int numBytes);
-
     // The file or state element as the parameter tree, or an invalid tree when its root tag
-    // is not the tree's type.
+    // is not the tree's type or it names a preset or folder no file could have.
     juce::ValueTree toParameterTree (const juce::XmlElement& xml) const;
 
     void rescanPresets();

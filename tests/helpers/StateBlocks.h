@@ -1,8 +1,8 @@
 #pragma once
 
+#include "helpers/StateBlockBytes.h"
 #include "plugin/BrammoltProcessor.h"
 
-#include <string>
 
 // The host's view of the state: blocks of bytes, taken apart by their layout rather than
 // through the processor.
@@ -16,20 +16,6 @@ inline juce::MemoryBlock stateOf (BrammoltProcessor& processor)
 inline void restore (BrammoltProcessor& processor, const juce::MemoryBlock& block)
 {
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-}
-
-// Magic, length, text and the closing 0 around any bytes.
-inline juce::MemoryBlock blockOf (const std::string& text)
-{
-    juce::MemoryBlock block;
-    {
-        juce::MemoryOutputStream out (block, false);
-        out.write ("VC2!", 4);
-        out.writeInt (static_cast<int> (text.size()));
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-    }
-    return block;
 }
 
 inline juce::MemoryBlock blockOf (const juce::String& xmlText) { return blockOf (xmlText.toStdString()); }

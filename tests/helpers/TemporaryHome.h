@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 // Points HOME at a fresh, empty folder for as long as it lives, so that the preset library
 // works on throw-away files, then puts the previous HOME back and removes the folder.
@@ -38,6 +39,7 @@ public:
 
 private:
     std::optional<std::string> previousHome;
+    // The process id keeps test processes that CTest runs side by side from picking one folder.
     juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("brammolt-test-home", {}, false) };
+                            .getNonexistentChildFile ("brammolt-test-home-" + juce::String (getpid()), {}, false) };
 };

@@ -113,7 +113,8 @@ TEST (Vst3SdkHost, BusesParametersAndTexts)
     ASSERT_GE (edit->getParameterCount(), 19);
     for (int32 i = 0; i < 19; ++i)
     {
-        const auto& [name, defaultText, unit] = expectedParameters[static_cast<size_t> (i)];
+        const auto& [name, defaultText, unit, minimum, maximum, defaultValue, choices] =
+            expectedParameters[static_cast<size_t> (i)];
         SCOPED_TRACE (name);
         ParameterInfo parameter {};
         ASSERT_EQ (edit->getParameterInfo (i, parameter), kResultOk);

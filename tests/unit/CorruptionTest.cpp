@@ -1,5 +1,6 @@
 #include "helpers/PresetFiles.h"
 #include "helpers/StateBlocks.h"
+#include "presets/UntrustedXml.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,26 @@ juce::MemoryBlock mutate (const juce::MemoryBlock& original, juce::Random& rando
 {
     static const juce::StringArray tokens { "<", ">", "/>", "\"", "=", "&amp;", "&#0;", "<!--", "<![CDATA[",
                                             "PARAM", "PresetSnapshot", " p5=\"", "value=\"nan\"", "id=\"Drive\"",
-                                            "-1e999", "\xff\xfe", "\xc3", "\xf4\x90\x80\x80" };
+                                            "-1e999", "\xff\xfe", "\xc3", "\xf4\x90\x80\x80",
+                                            // Declarations, entities and repeats a hostile file brings.
+                                            "<!DOCTYPE BrammoltV2 [<!ENTITY a \"x&a;\">]>", "<!ENTITY b \"&a;&a;\">",
+                                            "&a;", "&#1114112;", "&#x41;", "&", " value=\"7\"", " id=\"Rate\"",
+                                            " currentPresetName=\"", " p0=\"0.5\" p0=\"nan\"" };
     auto block = original;
     const auto size = static_cast<int> (block.getSize());
 
-    switch (random.nextInt (6))
+    switch (random.nextInt (7))
     {
+        case 6:
+        {
+            // A flood of attributes or a long run of references at some place.
+            juce::String flood;
+            const auto unit = random.nextBool() ? juce::String (" x") : juce::String ("&#233;");
+            for (int n = random.nextInt (3000); --n >= 0;)
+                flood << unit << (unit == " x" ? juce::String (n) + "=\"\"" : juce::String());
+            block.insert (flood.toRawUTF8(), flood.getNumBytesAsUTF8(), static_cast<size_t> (random.nextInt (size)));
+            break;
+        }
         case 0:
             for (int n = 1 + random.nextInt (8); --n >= 0;)
                 block[random.nextInt (size)] ^= static_cast<char> (1 + random.nextInt (255));
@@ -63,20 +78,22 @@ juce::MemoryBlock mutate (const juce::MemoryBlock& original, juce::Random& rando
     return block;
 }
 
-bool hasStateRoot (const std::unique_ptr<juce::XmlElement>& xml)
+// Whether a document should be taken: the same guarded parse, a state root, names a file can have.
+bool isAcceptable (const PresetLibrary& library, const char* text, size_t numBytes)
 {
-    return xml != nullptr && xml->getTagName().equalsIgnoreCase ("BrammoltV2");
+    const auto xml = UntrustedXml::parse (text, numBytes).document;
+    return xml != nullptr && library.toParameterTree (*xml).isValid();
 }
 
-// Whether a block should be taken: the header as laid out, the text through the same guarded parse.
-bool isUsable (const juce::MemoryBlock& block)
+// Whether a block should be taken: the header as laid out, then the text as a document.
+bool isUsable (const PresetLibrary& library, const juce::MemoryBlock& block)
 {
     const auto* bytes = static_cast<const char*> (block.getData());
     if (block.getSize() <= 8 || std::memcmp (bytes, "VC2!", 4) != 0)
         return false;
     const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
     const auto available = static_cast<int> (block.getSize()) - 8;
-    return length > 0 && hasStateRoot (PresetLibrary::parseDocument (bytes + 8, juce::jmin (available, length)));
+    return length > 0 && isAcceptable (library, bytes + 8, static_cast<size_t> (juce::jmin (available, length)));
 }
 
 void expectSaneParameters (BrammoltProcessor& processor, int iteration)
@@ -114,10 +131,15 @@ TEST (Corruption, DamagedStateBlocksAreRefusedOrApplySaneValues)
         const auto block = mutate (seeds[random.nextInt (2)], random);
         restore (processor, block);
 
-        if (isUsable (block))
+        if (isUsable (processor.presetLibrary, block))
         {
             ++usable;
             expectSaneParameters (processor, i);
+
+            // What was taken saves as it restores: nothing read one way and written another.
+            const auto saved = stateOf (processor);
+            restore (processor, saved);
+            ASSERT_EQ (stateOf (processor), saved) << "iteration " << i;
             restore (processor, baseline);
         }
         ASSERT_EQ (stateOf (processor), baseline) << "iteration " << i;
@@ -159,8 +181,7 @@ TEST (Corruption, DamagedPresetFilesAreRefusedOrApplySaneValues)
         fuzzFile.deleteFile();
         std::ofstream (fuzzFile.getFullPathName().toStdString(), std::ios::binary)
             .write (static_cast<const char*> (block.getData()), static_cast<std::streamsize> (block.getSize()));
-        const auto expected = hasStateRoot (PresetLibrary::parseDocument (static_cast<const char*> (block.getData()),
-                                                                          static_cast<int> (block.getSize())));
+        const auto expected = isAcceptable (library, static_cast<const char*> (block.getData()), block.getSize());
 
         ASSERT_EQ (library.loadPreset (0), expected) << "iteration " << i;
         if (expected)

@@ -194,7 +194,7 @@ TEST_F (ProjectStateTest, SnapshotIsReadUpToTheFirstMissingIndex)
     juce::MemoryOutputStream flood;
     juce::Array<float> firstNineteen;
     flood << "<PresetSnapshot";
-    for (int i = 0; i < 50000; ++i)
+    for (int i = 0; i < 1900; ++i)
         flood << " p" << i << "=\"" << (i % 100) / 100.0 << "\"";
     flood << "/>";
     for (int i = 0; i < 19; ++i)

@@ -1,36 +1,86 @@
 #include "hosting/HostedPlugin.h"
 
-std::unique_ptr<juce::PluginDescription> HostedPlugin::describe (const juce::File& bundle, juce::String& error)
+namespace
 {
-    if (! bundle.exists())
+std::unique_ptr<juce::AudioPluginFormat> formatFor (const juce::File& bundle)
+{
+    if (HostedPlugin::isLv2Bundle (bundle))
+        return std::make_unique<juce::LV2PluginFormat>();
+    return std::make_unique<juce::VST3PluginFormat>();
+}
+
+// LV2 hosts keep the first bundle they find for a URI, and look in the user's and the
+// system's folders before the one asked for: an installed copy hides the requested one.
+juce::String installedLv2BundlesNamed (const juce::File& bundle, juce::AudioPluginFormat& format)
+{
+    juce::StringArray found;
+    const auto folders = format.getDefaultLocationsToSearch();
+    for (int i = 0; i < folders.getNumPaths(); ++i)
+    {
+        const auto candidate = folders[i].getChildFile (bundle.getFileName());
+        if (candidate.isDirectory() && candidate != bundle)
+            found.add (candidate.getFullPathName());
+    }
+    return found.joinIntoString (", ");
+}
+
+std::unique_ptr<juce::PluginDescription> describeWith (juce::AudioPluginFormat& format, const juce::File& bundle,
+                                                       juce::String& error)
+{
+    if (!bundle.exists())
     {
         error = "no plug-in bundle at " + bundle.getFullPathName();
         return nullptr;
     }
 
-    juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile (found, bundle.getFullPathName());
     if (found.isEmpty())
     {
-        error = "no VST3 plug-in found in " + bundle.getFullPathName();
+        error = "no " + format.getName() + " plug-in found in " + bundle.getFullPathName();
+        if (const auto hiding = installedLv2BundlesNamed (bundle, format);
+            HostedPlugin::isLv2Bundle (bundle) && hiding.isNotEmpty())
+            error << " (an LV2 host loads the copy in " << hiding << " instead)";
         return nullptr;
     }
     return std::make_unique<juce::PluginDescription> (*found.getFirst());
 }
+} // namespace
 
-std::unique_ptr<juce::AudioPluginInstance> HostedPlugin::load (const juce::File& bundle,
-                                                               double sampleRate,
-                                                               int blockSize,
-                                                               juce::String& error)
+std::unique_ptr<juce::PluginDescription> HostedPlugin::describe (const juce::File& bundle, juce::String& error)
 {
-    const auto description = describe (bundle, error);
+    const auto format = formatFor (bundle);
+    return describeWith (*format, bundle, error);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> HostedPlugin::load (const juce::File& bundle, double sampleRate,
+                                                               int blockSize, juce::String& error)
+{
+    // The LV2 format finds plug-ins by URI in the bundles it has read: describe and create
+    // through the same format object.
+    const auto format = formatFor (bundle);
+    const auto description = describeWith (*format, bundle, error);
     if (description == nullptr)
         return nullptr;
 
-    juce::VST3PluginFormat format;
-    auto instance = format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
+    auto instance = format->createInstanceFromDescription (*description, sampleRate, blockSize, error);
     if (instance == nullptr && error.isEmpty())
         error = "the plug-in in " + bundle.getFullPathName() + " could not be instantiated";
     return instance;
+}
+
+void HostedPlugin::deliverParameterChanges (juce::AudioPluginInstance& plugin)
+{
+    if (plugin.getPluginDescription().pluginFormatName != "LV2")
+        return;
+
+    constexpr auto blockSize = 64;
+    const auto sampleRate = plugin.getSampleRate() > 0.0 ? plugin.getSampleRate() : 48000.0;
+    juce::AudioBuffer<float> silence (
+        juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
+    silence.clear();
+    juce::MidiBuffer noMidi;
+    plugin.prepareToPlay (sampleRate, blockSize);
+    plugin.processBlock (silence, noMidi);
+    plugin.releaseResources();
 }

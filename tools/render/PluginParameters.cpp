@@ -2,6 +2,7 @@
 
 #include "NumberText.h"
 #include "RenderError.h"
+#include "presets/UntrustedXml.h"
 
 #include <algorithm>
 
@@ -34,19 +35,14 @@ const std::vector<PluginParameters::Spec>& PluginParameters::specs()
 PluginParameters::PluginParameters (juce::AudioPluginInstance& plugin)
 {
     const auto& parameters = plugin.getParameters();
-    if (parameters.size() < static_cast<int> (specs().size()))
-        throw RenderError ("the plug-in '" + plugin.getName() + "' has " + juce::String (parameters.size()) +
-                           " parameters, not Brammolt's " + juce::String (specs().size()));
-
-    for (size_t i = 0; i < specs().size(); ++i)
+    for (const auto& spec : specs())
     {
-        auto* parameter = parameters[static_cast<int> (i)];
-        const auto& spec = specs()[i];
-        if (parameter->getName (100) != spec.name)
-            throw RenderError ("the plug-in '" + plugin.getName() + "' is not Brammolt: parameter " +
-                               juce::String (i + 1) + " is '" + parameter->getName (100) + "', expected '" + spec.name +
-                               "'");
-        bindings.push_back ({ &spec, parameter });
+        const auto match = std::find_if (parameters.begin(), parameters.end(),
+                                         [&] (const auto* parameter) { return parameter->getName (100) == spec.name; });
+        if (match == parameters.end())
+            throw RenderError ("the plug-in '" + plugin.getName() + "' is not Brammolt: it has no parameter '" +
+                               spec.name + "'");
+        bindings.push_back ({ &spec, *match });
     }
 }
 
@@ -133,9 +129,10 @@ void PluginParameters::applyPreset (const juce::File& presetFile)
     if (! presetFile.existsAsFile())
         throw RenderError ("preset " + path + (presetFile.isDirectory() ? " is a folder" : " does not exist"));
 
-    const auto xml = juce::parseXML (presetFile);
-    if (xml == nullptr)
-        throw RenderError ("preset " + path + " is not an XML preset file");
+    const auto parsed = UntrustedXml::parseFile (presetFile);
+    if (parsed.document == nullptr)
+        throw RenderError ("preset " + path + " is not an XML preset file (" + parsed.problem + ")");
+    const auto& xml = parsed.document;
     if (! xml->getTagName().equalsIgnoreCase ("BrammoltV2"))
         throw RenderError ("preset " + path + " is not a Brammolt preset (its root element is <" + xml->getTagName() +
                            ">)");

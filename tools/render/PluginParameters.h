@@ -4,9 +4,9 @@
 
 #include <vector>
 
-// The plug-in's parameters as a host sees them, addressed by their identifiers. VST3 hands
-// a host numeric parameter ids only, so the identifiers are bound by position, the host
-// order being fixed, and each binding is checked against the parameter's name.
+// The plug-in's parameters as a host sees them, addressed by their identifiers. A VST3 host
+// gets numeric ids only and an LV2 host sorts them its own way, so the identifiers are bound
+// through the parameters' names.
 class PluginParameters
 {
 public:

@@ -121,6 +121,7 @@ int runRenderTool (const RenderOptions& options)
     const auto plugin = loadPlugin (bundle, hostRate, options.blockSize);
     PluginParameters parameters (*plugin);
     configure (parameters, options);
+    HostedPlugin::deliverParameterChanges (*plugin);
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
     OfflineRenderer renderer (*plugin, { hostRate, options.blockSize, options.bpm, options.freezeTimes });

@@ -1,0 +1,111 @@
+#include "StandaloneWindow.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace
+{
+// A desktop session or a service manager ends the application with SIGTERM; it must leave the
+// same settings file behind as closing the window does. The handler only raises a flag.
+std::atomic<bool> terminationRequested{false};
+static_assert (std::atomic<bool>::is_always_lock_free);
+
+void requestTermination (int)
+{
+    terminationRequested.store (true);
+}
+
+void handleTerminationOnTheMessageThread()
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = requestTermination;
+    sigemptyset (&action.sa_mask);
+    sigaction (SIGTERM, &action, nullptr);
+}
+} // namespace
+
+// Brammolt as a desktop application: the plug-in with its editor, on the ALSA or JACK device
+// chosen in the settings, listening to every MIDI input. It starts, and stays usable, with no
+// audio device at all.
+class BrammoltStandaloneApp final : public juce::JUCEApplication, private juce::Timer
+{
+public:
+    BrammoltStandaloneApp()
+    {
+        // JUCE's standard settings file for standalone plug-ins: ~/.config/Brammolt.settings.
+        juce::PropertiesFile::Options options;
+        options.applicationName = JucePlugin_Name;
+        options.filenameSuffix = ".settings";
+        options.folderName = "~/.config";
+        settings.setStorageParameters (options);
+    }
+
+    const juce::String getApplicationName() override { return JucePlugin_Name; }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise (const juce::String&) override
+    {
+        handleTerminationOnTheMessageThread();
+        startTimer (50);
+
+        auto holder = std::make_unique<juce::StandalonePluginHolder> (
+            settings.getUserSettings(), false, juce::String(), nullptr,
+            juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), true);
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        {
+            headlessHolder = std::move (holder);
+            return;
+        }
+        window = std::make_unique<StandaloneWindow> (getApplicationName(), std::move (holder));
+        window->setVisible (true);
+    }
+
+    void shutdown() override
+    {
+        stopTimer();
+        headlessHolder.reset();
+        window.reset();
+        settings.saveIfNeeded();
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (auto* holder = currentHolder())
+            holder->savePluginState();
+
+        // An open settings dialog closes first.
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+            juce::Timer::callAfterDelay (100, [] { juce::JUCEApplicationBase::getInstance()->systemRequestedQuit(); });
+        else
+            quit();
+    }
+
+    void anotherInstanceStarted (const juce::String&) override {}
+
+private:
+    void timerCallback() override
+    {
+        if (terminationRequested.exchange (false))
+            systemRequestedQuit();
+    }
+
+    juce::StandalonePluginHolder* currentHolder()
+    {
+        if (window != nullptr)
+            return &window->getPluginHolder();
+        return headlessHolder.get();
+    }
+
+    juce::ApplicationProperties settings;
+    std::unique_ptr<StandaloneWindow> window;
+    std::unique_ptr<juce::StandalonePluginHolder> headlessHolder;
+};
+
+juce::JUCEApplicationBase* juce_CreateApplication();
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new BrammoltStandaloneApp();
+}

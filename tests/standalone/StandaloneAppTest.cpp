@@ -1,0 +1,306 @@
+// The application as a player starts it on a machine without a sound card: a child process on
+// the test's X server (Xvfb) with its own HOME, looked at through the X server alone.
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// The strip's colours: amber when no audio device runs.
+constexpr uint32_t noDeviceStrip = 0x5a3a00;
+constexpr int stripHeight = 28;
+
+juce::File application()
+{
+    const auto* path = std::getenv ("BRAMMOLT_STANDALONE");
+    return juce::File (path != nullptr ? juce::String (path) : juce::String());
+}
+
+juce::File settingsFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config/Brammolt.settings");
+}
+
+bool machineHasSoundCard()
+{
+    const auto cards = juce::File ("/proc/asound/cards").loadFileAsString();
+    return cards.isNotEmpty() && !cards.contains ("no soundcards");
+}
+
+// The application, started with no JACK server to find (a server name nobody runs) and the
+// machine's ALSA devices; ended with a signal.
+class RunningApp
+{
+public:
+    RunningApp()
+    {
+        setenv ("JACK_DEFAULT_SERVER", "brammolt-test-no-server", 1);
+        const auto path = application().getFullPathName().toStdString();
+        char* const arguments[] = {const_cast<char*> (path.c_str()), nullptr};
+        started = Clock::now();
+        if (posix_spawn (&pid, path.c_str(), nullptr, nullptr, arguments, environ) != 0)
+            pid = -1;
+    }
+
+    ~RunningApp()
+    {
+        if (pid > 0 && !exitStatus.has_value())
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    RunningApp (const RunningApp&) = delete;
+    RunningApp& operator= (const RunningApp&) = delete;
+
+    bool isRunning() const { return pid > 0 && !exitStatus.has_value(); }
+    Clock::time_point startTime() const { return started; }
+
+    // Sends the signal and waits up to the timeout for the process to end; its wait status.
+    std::optional<int> endWith (int signal, std::chrono::milliseconds timeout)
+    {
+        kill (pid, signal);
+        const auto deadline = Clock::now() + timeout;
+        while (Clock::now() < deadline)
+        {
+            int status = 0;
+            if (waitpid (pid, &status, WNOHANG) == pid)
+            {
+                exitStatus = status;
+                return exitStatus;
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+        return std::nullopt;
+    }
+
+private:
+    pid_t pid = -1;
+    Clock::time_point started;
+    std::optional<int> exitStatus;
+};
+
+// The test's own connection to the X server.
+class XServer
+{
+public:
+    XServer() = default;
+    ~XServer()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    XServer (const XServer&) = delete;
+    XServer& operator= (const XServer&) = delete;
+
+    bool isOpen() const { return display != nullptr; }
+
+    // The mapped top-level window of the application with the given class, if there is one.
+    std::optional<::Window> findWindow (const char* applicationClass) const
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+            return std::nullopt;
+        std::optional<::Window> found;
+        for (unsigned i = 0; i < count && ! found.has_value(); ++i)
+        {
+            XClassHint hint {};
+            XWindowAttributes attributes {};
+            if (XGetClassHint (display, children[i], &hint) != 0)
+            {
+                if (hint.res_class != nullptr && std::strcmp (hint.res_class, applicationClass) == 0
+                    && XGetWindowAttributes (display, children[i], &attributes) != 0
+                    && attributes.map_state == IsViewable)
+                    found = children[i];
+                XFree (hint.res_name);
+                XFree (hint.res_class);
+            }
+        }
+        if (children != nullptr)
+            XFree (children);
+        return found;
+    }
+
+    juce::Rectangle<int> sizeOf (::Window window) const
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes (display, window, &attributes);
+        return {attributes.width, attributes.height};
+    }
+
+    // One row of the window's pixels as 0xRRGGBB.
+    std::vector<uint32_t> row (::Window window, int y) const
+    {
+        const auto width = sizeOf (window).getWidth();
+        std::vector<uint32_t> pixels;
+        if (auto* image = XGetImage (display, window, 0, y, (unsigned)width, 1, AllPlanes, ZPixmap))
+        {
+            for (int x = 0; x < width; ++x)
+                pixels.push_back (static_cast<uint32_t> (XGetPixel (image, x, 0)) & 0xffffffu);
+            XDestroyImage (image);
+        }
+        return pixels;
+    }
+
+    void click (::Window window, int x, int y) const
+    {
+        for (const auto type : {ButtonPress, ButtonRelease})
+        {
+            XEvent event{};
+            event.xbutton.type = type;
+            event.xbutton.display = display;
+            event.xbutton.window = window;
+            event.xbutton.root = DefaultRootWindow (display);
+            event.xbutton.x = x;
+            event.xbutton.y = y;
+            event.xbutton.button = Button1;
+            event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            event.xbutton.same_screen = True;
+            XSendEvent (display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+            XFlush (display);
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
+    }
+
+private:
+    ::Display* display = XOpenDisplay (nullptr);
+};
+
+template <typename Condition> bool waitFor (Condition&& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    while (!condition())
+    {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    return true;
+}
+
+std::size_t distinctColours (const std::vector<uint32_t>& pixels)
+{
+    return std::set<uint32_t> (pixels.begin(), pixels.end()).size();
+}
+
+// The plug-in parameter values the application saved, by parameter id.
+std::map<juce::String, double> savedParameters()
+{
+    const auto properties = juce::parseXML (settingsFile());
+    std::map<juce::String, double> values;
+    if (properties == nullptr)
+        return values;
+    for (const auto* value : properties->getChildIterator())
+    {
+        if (value->getStringAttribute ("name") != "filterState")
+            continue;
+        juce::MemoryBlock state;
+        state.fromBase64Encoding (value->getStringAttribute ("val"));
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+        if (xml == nullptr)
+            continue;
+        for (const auto* parameter : xml->getChildWithTagNameIterator ("PARAM"))
+            values[parameter->getStringAttribute ("id")] = parameter->getDoubleAttribute ("value");
+    }
+    return values;
+}
+} // namespace
+
+class StandaloneApp : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (application().existsAsFile()) << application().getFullPathName();
+        ASSERT_TRUE (x.isOpen());
+        if (machineHasSoundCard())
+            GTEST_SKIP() << "this machine has a sound card: the no-device start cannot be shown here";
+    }
+
+    XServer x;
+};
+
+TEST_F (StandaloneApp, OpensItsEditorWithoutAnAudioDeviceAndSaysSo)
+{
+    RunningApp app;
+    ASSERT_TRUE (app.isRunning());
+
+    std::optional<::Window> window;
+    ASSERT_TRUE (waitFor ([&] { return (window = x.findWindow ("Brammolt")).has_value(); }, std::chrono::seconds (10)));
+    const auto size = x.sizeOf (*window);
+    EXPECT_GE (size.getWidth(), 700);
+    EXPECT_GE (size.getHeight(), 490 + stripHeight);
+
+    // The strip says no device is available; under it the editor draws its title bar and
+    // panels: many colours on a row through its middle.
+    const auto shown = waitFor (
+        [&]
+        {
+            const auto strip = x.row (*window, 3);
+            const auto middle = x.row (*window, stripHeight + 300);
+            return !strip.empty() && strip[2] == noDeviceStrip && distinctColours (middle) > 6;
+        },
+        std::chrono::seconds (10));
+    const auto strip = x.row (*window, 3);
+    ASSERT_FALSE (strip.empty());
+    EXPECT_EQ (strip[2], noDeviceStrip);
+    EXPECT_GT (distinctColours (x.row (*window, stripHeight + 300)), 6u);
+    EXPECT_TRUE (shown);
+
+    // Still answering: the window stays up and is redrawn after a while.
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    EXPECT_TRUE (app.isRunning());
+    EXPECT_TRUE (x.findWindow ("Brammolt").has_value());
+
+    const auto ended = app.endWith (SIGTERM, std::chrono::seconds (5));
+    ASSERT_TRUE (ended.has_value()) << "SIGTERM did not end the application";
+    EXPECT_TRUE (WIFEXITED (*ended)) << "ended by signal " << WTERMSIG (*ended);
+    EXPECT_EQ (WEXITSTATUS (*ended), 0);
+    EXPECT_TRUE (settingsFile().existsAsFile());
+}
+
+TEST_F (StandaloneApp, AChangedParameterIsThereAtTheNextLaunch)
+{
+    constexpr int freezeButtonX = 8 + 34;
+    constexpr int freezeButtonY = stripHeight + 394 + 12;
+    settingsFile().deleteFile();
+
+    {
+        RunningApp app;
+        std::optional<::Window> window;
+        ASSERT_TRUE (
+            waitFor ([&] { return (window = x.findWindow ("Brammolt")).has_value(); }, std::chrono::seconds (10)));
+        std::this_thread::sleep_for (std::chrono::milliseconds (500));
+        x.click (*window, freezeButtonX, freezeButtonY);
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        ASSERT_TRUE (app.endWith (SIGTERM, std::chrono::seconds (5)).has_value());
+    }
+    ASSERT_EQ (savedParameters()["Freeze"], 1.0) << "the click turned Freeze on and the state was saved on SIGTERM";
+
+    // The second launch saves what it restored when it ends: Freeze is still on.
+    {
+        RunningApp app;
+        ASSERT_TRUE (waitFor ([&] { return x.findWindow ("Brammolt").has_value(); }, std::chrono::seconds (10)));
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        ASSERT_TRUE (app.endWith (SIGTERM, std::chrono::seconds (5)).has_value());
+    }
+    EXPECT_EQ (savedParameters()["Freeze"], 1.0);
+    EXPECT_EQ (savedParameters()["DryWet"], 0.5);
+}
