@@ -1,6 +1,7 @@
 // Cost of one whole editor frame: the window's timer tick and the paint of the editor with
 // every child, software-rendered into an image the size of the window, with audio running
-// so that both displays have something to draw. The window repaints about 30 times a second.
+// so that both displays have something to draw. The window repaints about 30 times a second;
+// a frame should stay under 8 ms even at 200 % (the argument is the window's size in percent).
 
 #include "editor/BrammoltEditor.h"
 #include "plugin/BrammoltProcessor.h"
@@ -54,6 +55,7 @@ void editorFrame (benchmark::State& state, bool singleWindow)
     if (auto* parameter = processor.apvts.getParameter (ParameterIds::chaos))
         parameter->setValueNotifyingHost (0.6f);
 
+    processor.editorSize.setWidth ((int)state.range (0) * EditorSize::baseWidth / 100);
     std::unique_ptr<BrammoltEditor> editor (dynamic_cast<BrammoltEditor*> (processor.createEditor()));
     AudioBuffer<float> buffer (2, 400);
     int phase = 0;
@@ -82,7 +84,11 @@ void editorFrame (benchmark::State& state, bool singleWindow)
 }
 } // namespace
 
-BENCHMARK_CAPTURE (editorFrame, banks, false)->Unit (benchmark::kMillisecond)->MinTime (2.0);
-BENCHMARK_CAPTURE (editorFrame, singleWindow, true)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK_CAPTURE (editorFrame, banks, false)->Unit (benchmark::kMillisecond)->MinTime (2.0)->Arg (100)->Arg (200);
+BENCHMARK_CAPTURE (editorFrame, singleWindow, true)
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (2.0)
+    ->Arg (100)
+    ->Arg (200);
 
 BENCHMARK_MAIN();

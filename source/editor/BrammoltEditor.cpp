@@ -9,9 +9,6 @@ using namespace juce;
 
 namespace
 {
-constexpr int editorWidth = 700;
-constexpr int editorHeight = 490;
-
 struct SectionPanel
 {
     const char* title;
@@ -87,11 +84,19 @@ BrammoltEditor::BrammoltEditor (BrammoltProcessor& owner, AudioProcessorValueTre
 {
     namespace id = ParameterIds;
 
+    // Read before the limits below resize the window and store what they chose.
+    const auto restoredWidth = processorRef.editorSize.getWidth();
+
     setLookAndFeel (&industrialLaf);
     setWantsKeyboardFocus (true);
 
-    addAndMakeVisible (segmentGrid);
-    addAndMakeVisible (waveformViewer);
+    // Clicks between the controls reach the editor, which takes the keyboard focus for undo.
+    layout.setInterceptsMouseClicks (false, true);
+    layout.setBounds (0, 0, EditorSize::baseWidth, EditorSize::baseHeight);
+    addAndMakeVisible (layout);
+
+    layout.addAndMakeVisible (segmentGrid);
+    layout.addAndMakeVisible (waveformViewer);
 
     makeKnob (knobLabels[0], knobs[0], knobAttachments[0], "GAIN", -72.0f, 36.0f, 0.001f, id::inputGain);
     makeKnob (dcOffsetLabel, dcOffsetKnob, dcOffsetAttachment, "DC OFFSET", 0.0f, 0.5f, 0.0001f, id::dcOffset);
@@ -121,29 +126,29 @@ BrammoltEditor::BrammoltEditor (BrammoltProcessor& owner, AudioProcessorValueTre
 
     tapButton = std::make_unique<TextButton> ("TAP");
     tapButton->onClick = [this] { handleTap(); };
-    addAndMakeVisible (*tapButton);
+    layout.addAndMakeVisible (*tapButton);
 
     subdivisionBox = std::make_unique<ComboBox> (String());
     // Item ID = the parameter's choice index + 1, as the attachment expects.
     const auto subdivisions = subdivisionChoices();
     for (int i = 0; i < subdivisions.size(); ++i)
         subdivisionBox->addItem (subdivisions[i], i + 1);
-    addAndMakeVisible (*subdivisionBox);
+    layout.addAndMakeVisible (*subdivisionBox);
     subdivisionAttachment = std::make_unique<ComboBoxAttachment> (valueTreeState, id::subdivision, *subdivisionBox);
 
     bpmLabel = std::make_unique<Label> ("bpmLabel", "120.0");
     bpmLabel->setFont (monoFont (12.0f, Font::bold));
     bpmLabel->setColour (Label::textColourId, Palette::warm);
     bpmLabel->setJustificationType (Justification::centred);
-    addAndMakeVisible (*bpmLabel);
+    layout.addAndMakeVisible (*bpmLabel);
 
     for (auto* button : {&prevPresetButton, &nextPresetButton, &savePresetButton, &overwritePresetButton,
                          &deletePresetButton, &resetPresetButton})
     {
-        addAndMakeVisible (*button);
+        layout.addAndMakeVisible (*button);
         button->setLookAndFeel (&presetLaf);
     }
-    addAndMakeVisible (presetBox);
+    layout.addAndMakeVisible (presetBox);
     presetBox.setLookAndFeel (&presetLaf);
     presetBox.setPresetSource (&processorRef.presetLibrary.getEntries(), &presetLaf);
     presetBox.setTextWhenNothingSelected ("-- no preset --");
@@ -154,7 +159,7 @@ BrammoltEditor::BrammoltEditor (BrammoltProcessor& owner, AudioProcessorValueTre
     deletePresetButton.onClick = [this] { openDeleteDialog(); };
     resetPresetButton.onClick = [this] { forgetPreset(); };
     presetBox.onChange = [this] { handlePresetChosen(); };
-    addAndMakeVisible (menuButton);
+    layout.addAndMakeVisible (menuButton);
     menuButton.setLookAndFeel (&presetLaf);
     menuButton.onClick = [this] { showMainMenu(); };
 
@@ -163,8 +168,13 @@ BrammoltEditor::BrammoltEditor (BrammoltProcessor& owner, AudioProcessorValueTre
     sendLookAndFeelChange();
 
     refreshPresetList();
+    placeControls();
 
-    setSize (editorWidth, editorHeight);
+    setResizable (true, true);
+    setResizeLimits (EditorSize::minimumWidth, EditorSize::minimumHeight, EditorSize::maximumWidth,
+                     EditorSize::maximumHeight);
+    getConstrainer()->setFixedAspectRatio ((double)EditorSize::baseWidth / EditorSize::baseHeight);
+    setSize (restoredWidth, EditorSize::heightFor (restoredWidth));
     startTimer (33);
 }
 
@@ -191,13 +201,13 @@ void BrammoltEditor::makeKnob (std::unique_ptr<Label>& labelSlot, std::unique_pt
     labelSlot = std::make_unique<Label> (String(), caption);
     labelSlot->setJustificationType (Justification::centred);
     labelSlot->setFont (monoFont (8.0f, Font::bold));
-    addAndMakeVisible (*labelSlot);
+    layout.addAndMakeVisible (*labelSlot);
 
     sliderSlot = std::make_unique<Slider>();
     sliderSlot->setSliderStyle (Slider::RotaryVerticalDrag);
     sliderSlot->setTextBoxStyle (Slider::TextBoxBelow, false, 58, 20);
     sliderSlot->setRange (minimum, maximum, step);
-    addAndMakeVisible (*sliderSlot);
+    layout.addAndMakeVisible (*sliderSlot);
 
     attachmentSlot = std::make_unique<SliderAttachment> (valueTreeState, parameterId, *sliderSlot);
 }
@@ -206,7 +216,7 @@ void BrammoltEditor::makeToggle (std::unique_ptr<TextButton>& buttonSlot, const 
 {
     buttonSlot = std::make_unique<TextButton> (text);
     buttonSlot->setClickingTogglesState (true);
-    addAndMakeVisible (*buttonSlot);
+    layout.addAndMakeVisible (*buttonSlot);
 }
 
 void BrammoltEditor::handleTap()
@@ -218,6 +228,19 @@ void BrammoltEditor::handleTap()
 //==============================================================================
 void BrammoltEditor::resized()
 {
+    // The layout keeps its 700 x 490 coordinates and is scaled as a whole: every control,
+    // text and display is drawn at the new size rather than stretched afterwards.
+    const auto scale =
+        jmin ((float)getWidth() / (float)EditorSize::baseWidth, (float)getHeight() / (float)EditorSize::baseHeight);
+    if (scale <= 0.0f)
+        return;
+
+    layout.setTransform (AffineTransform::scale (scale));
+    processorRef.editorSize.setWidth (roundToInt (scale * (float)EditorSize::baseWidth));
+}
+
+void BrammoltEditor::placeControls()
+{
     prevPresetButton.setBounds (4, 30, 28, 22);
     presetBox.setBounds (36, 30, 272, 22);
     nextPresetButton.setBounds (312, 30, 28, 22);
@@ -226,9 +249,6 @@ void BrammoltEditor::resized()
     for (int i = 0; i < (int)std::size (presetActions); ++i)
         presetActions[i]->setBounds (354 + 48 * i, 30, 44, 22);
     menuButton.setBounds (648, 30, 48, 22);
-
-    if (aboutPanel != nullptr)
-        aboutPanel->setBounds (getLocalBounds());
 
     waveformViewer.setBounds (5, 58, 690, 118);
 
@@ -284,9 +304,11 @@ bool BrammoltEditor::keyPressed (const KeyPress& key)
 //==============================================================================
 void BrammoltEditor::paint (Graphics& g)
 {
-    const auto w = getWidth();
-
+    // Also covers whatever a host's odd size leaves beside the scaled layout.
     g.fillAll (Palette::background);
+    g.addTransform (layout.getTransform());
+
+    const auto w = layout.getWidth();
 
     g.setColour (Palette::titleBar);
     g.fillRect (0, 0, w, 26);
@@ -384,8 +406,8 @@ void BrammoltEditor::handleMenuResult (int itemId)
             break;
         aboutPanel = std::make_unique<AboutPanel>();
         aboutPanel->onClose = [this] { closeAboutPanel(); };
-        addAndMakeVisible (*aboutPanel);
-        aboutPanel->setBounds (getLocalBounds());
+        layout.addAndMakeVisible (*aboutPanel);
+        aboutPanel->setBounds (layout.getLocalBounds());
         break;
 
     case 3:
@@ -403,6 +425,6 @@ void BrammoltEditor::closeAboutPanel()
     if (panel == nullptr)
         return;
 
-    if (const auto index = getIndexOfChildComponent (panel.get()); index >= 0)
-        removeChildComponent (index);
+    if (const auto index = layout.getIndexOfChildComponent (panel.get()); index >= 0)
+        layout.removeChildComponent (index);
 }

@@ -3,6 +3,7 @@
 #include "displays/GlitchWaveformViewer.h"
 #include "displays/SegmentGrid.h"
 #include "editor/AboutPanel.h"
+#include "editor/EditorSize.h"
 #include "engine/WaveformFeed.h"
 #include "lookandfeel/IndustrialLAF.h"
 #include "lookandfeel/LookPreset.h"
@@ -15,8 +16,9 @@
 
 class BrammoltProcessor;
 
-// The plug-in window: 700 x 490, fixed. Owns its controls, attachments and both
-// look-and-feels; borrows the processor and its parameter tree.
+// The plug-in window: a 700 x 490 layout scaled as a whole to the window's size, which the
+// user or the host can change within fixed proportions. Owns its controls, attachments and
+// both look-and-feels; borrows the processor and its parameter tree.
 class BrammoltEditor final : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
@@ -46,6 +48,7 @@ private:
                    std::unique_ptr<SliderAttachment>& attachmentSlot, const juce::String& caption, float minimum,
                    float maximum, float step, const juce::String& parameterId);
     void makeToggle (std::unique_ptr<juce::TextButton>& buttonSlot, const juce::String& text);
+    void placeControls();
 
     void handleTap();
     void handlePresetChosen();
@@ -65,6 +68,9 @@ private:
     LookPreset presetLaf;
 
     juce::String cpuText;
+
+    // Holds every child at the layout's own coordinates; its transform scales them all.
+    juce::Component layout;
 
     SegmentGrid segmentGrid;
     GlitchWaveformViewer waveformViewer;

@@ -3,6 +3,7 @@
 
 #include "editor/BrammoltEditor.h"
 
+#include "editor/PresetSaveDialog.h"
 #include "plugin/BrammoltProcessor.h"
 
 using namespace juce;
@@ -73,26 +74,21 @@ void BrammoltEditor::openSaveDialog()
         return;
     }
 
-    auto* dialog = new AlertWindow ("Save Preset", "Enter a name for this preset:", MessageBoxIconType::NoIcon, this);
-    dialog->addTextEditor ("name", processorRef.presetLibrary.presetDisplayName(), {}, false);
-    dialog->addButton ("Save", 1, KeyPress (KeyPress::returnKey));
-    dialog->addButton ("Cancel", 0, KeyPress (KeyPress::escapeKey));
+    auto* dialog = new PresetSaveDialog (processorRef.presetLibrary.presetDisplayName(), this);
     saveDialog = dialog;
 
-    // The answer arrives asynchronously; by then the host may have closed the editor.
+    // The answer arrives asynchronously; by then the host may have closed the editor. The
+    // dialog only answers "Save" for a name that can be saved.
     dialog->enterModalState (true,
                              ModalCallbackFunction::create (
                                  [safeEditor = SafePointer<BrammoltEditor> (this),
-                                  safeDialog = SafePointer<AlertWindow> (dialog)] (int result)
+                                  safeDialog = SafePointer<PresetSaveDialog> (dialog)] (int result)
                                  {
                                      if (result != 1 || safeEditor == nullptr || safeDialog == nullptr)
                                          return;
 
-                                     const auto name = safeDialog->getTextEditorContents ("name").trim();
-                                     if (name.isEmpty())
-                                         return;
-
-                                     safeEditor->processorRef.presetLibrary.savePreset (name, userFolder);
+                                     safeEditor->processorRef.presetLibrary.savePreset (safeDialog->getPresetName(),
+                                                                                        userFolder);
                                      safeEditor->refreshPresetList();
                                  }),
                              true);

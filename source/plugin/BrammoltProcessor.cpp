@@ -390,6 +390,7 @@ void BrammoltProcessor::getStateInformation (juce::MemoryBlock& destData)
             element->setAttribute (StateXml::snapshotValue (i), static_cast<double> (snapshot[i]));
     }
 
+    editorSize.writeTo (*xml);
     copyXmlToBinary (*xml, destData);
 }
 
@@ -413,6 +414,7 @@ void BrammoltProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! tree.isValid())
         return;
 
+    editorSize.restoreFrom (*xml, tree);
     const auto name = xml->getStringAttribute (StateXml::presetName);
     const auto folder = xml->getStringAttribute (StateXml::presetFolder);
     apvts.replaceState (tree);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorSize.h"
 #include "engine/ChopperChannel.h"
 #include "engine/DryWetMixer.h"
 #include "engine/SegmentDisplayState.h"
@@ -68,6 +69,7 @@ public:
     bool startFromCurrentValues = true; // until the first block after prepare
     double detectorSampleRate = 44100.0;
     WaveformFeed waveformFeed;
+    EditorSize editorSize;
 
 private:
     float parameterValue (const char* id) const;

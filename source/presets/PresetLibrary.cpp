@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -48,19 +49,34 @@ juce::File PresetLibrary::getPresetRoot()
         .getChildFile ("Audio/Presets/Quillfen/Brammolt");
 }
 
-bool PresetLibrary::isUsableName (const juce::String& name)
+juce::String PresetLibrary::whyUnusable (const juce::String& name)
 {
-    if (name.isEmpty() || name.containsOnly (". ") || name.containsAnyOf ("/\\:")
-        || name.getNumBytesAsUTF8() > static_cast<size_t> (maximumNameBytes))
-        return false;
+    if (name.isEmpty())
+        return "Enter a name.";
+    if (name.containsOnly (". "))
+        return "Dots and spaces alone are not a name.";
+    if (name.containsAnyOf ("/\\:"))
+        return "A name cannot contain / \\ or :";
 
     for (auto text = name.getCharPointer(); ! text.isEmpty();)
     {
         const auto character = text.getAndAdvance();
         if (character < 0x20 || (character >= 0x7f && character < 0xa0))
-            return false;
+            return "A name cannot contain control characters.";
     }
-    return true;
+
+    // A preset is first written beside its file under the framework's temporary name: the
+    // name, "_temp", up to eight hex digits and the extension must fit in one file name.
+    constexpr size_t temporarySuffixBytes = 13;
+    if (name.getNumBytesAsUTF8() + temporarySuffixBytes + std::strlen (presetFileExtension)
+        > static_cast<size_t> (maximumNameBytes))
+        return "That name is too long.";
+    return {};
+}
+
+bool PresetLibrary::isUsableName (const juce::String& name)
+{
+    return whyUnusable (name).isEmpty();
 }
 
 juce::ValueTree PresetLibrary::toParameterTree (const juce::XmlElement& xml) const

@@ -29,6 +29,10 @@ public:
     // characters, nothing but dots and spaces, more bytes than a file name can hold).
     static bool isUsableName (const juce::String& name);
 
+    // Why a name or folder is not usable, in one short line for the person who typed it;
+    // empty when it is.
+    static juce::String whyUnusable (const juce::String& name);
+
     // The file or state element as the parameter tree, or an invalid tree when its root tag
     // is not the tree's type or it names a preset or folder no file could have.
     juce::ValueTree toParameterTree (const juce::XmlElement& xml) const;

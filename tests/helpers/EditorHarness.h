@@ -56,10 +56,13 @@ public:
         }
     }
 
+    // The editor keeps every control in one child at the layout's own coordinates.
+    juce::Component& layout() const { return *editor->getChildComponent (0); }
+
     template <typename ComponentType> std::vector<ComponentType*> childrenOfType() const
     {
         std::vector<ComponentType*> found;
-        for (auto* child : editor->getChildren())
+        for (auto* child : layout().getChildren())
             if (auto* typed = dynamic_cast<ComponentType*> (child))
                 found.push_back (typed);
         return found;
@@ -67,7 +70,7 @@ public:
 
     template <typename ComponentType = juce::Component> ComponentType* childNamed (const juce::String& name) const
     {
-        for (auto* child : editor->getChildren())
+        for (auto* child : layout().getChildren())
             if (child->getName() == name)
                 if (auto* typed = dynamic_cast<ComponentType*> (child))
                     return typed;
@@ -116,7 +119,7 @@ public:
 // Factory/A, Factory/B and User/C, with "Rate" at 1, 2 and 3: the preset row's usual fixture.
 inline void writeThreePresets (const juce::File& presetRoot)
 {
-    writePreset (presetRoot.getChildFile ("Factory/A.shd"), presetText ({ { "Rate", "1" } }));
-    writePreset (presetRoot.getChildFile ("Factory/B.shd"), presetText ({ { "Rate", "2" } }));
-    writePreset (presetRoot.getChildFile ("User/C.shd"), presetText ({ { "Rate", "3" } }));
+    writePreset (presetRoot.getChildFile ("Factory/A.shd"), presetText ({{"Rate", "1"}}));
+    writePreset (presetRoot.getChildFile ("Factory/B.shd"), presetText ({{"Rate", "2"}}));
+    writePreset (presetRoot.getChildFile ("User/C.shd"), presetText ({{"Rate", "3"}}));
 }

@@ -63,6 +63,9 @@ public:
 
     ~HostWindow() override { removeChildComponent (&editor); }
 
+    // The plug-in may ask for another size, as when the display scale changes.
+    void childBoundsChanged (Component*) override { setSize (editor.getWidth(), editor.getHeight()); }
+
     void paint (Graphics& g) override { g.fillAll (Colours::magenta); }
 
 private:
@@ -123,6 +126,68 @@ bool sameColour (uint32 actual, uint32 expected)
 {
     return actual == (expected & 0xffffffu);
 }
+
+struct Probe
+{
+    Point<int> where;
+    uint32 colour;
+};
+
+// Flat areas and 1-pixel lines of the layout, all exact at whole and half scales.
+const Probe layoutProbes[] = {
+    {{400, 5}, 0x141414},   // title bar
+    {{347, 40}, 0x0a0e0e},  // preset bar, between ">" and "SAV"
+    {{2, 56}, 0x1a1a1a},    // separator under the preset bar
+    {{0, 236}, 0x2a2000},   // "INPUT" panel's left border
+    {{694, 288}, 0x090e09}, // "OUTPUT" panel
+    {{5, 78}, 0x1e2e2e},    // waveform display's left edge
+    {{6, 78}, 0x090c0c},    // and its background
+};
+
+// Waits until the window shows the layout at a scale; reports the probes that do not.
+void expectLayoutShownAt (Component& window, float scale)
+{
+    const auto placed = [scale] (Point<int> p) {
+        return Point<int> ((int)std::floor (((float)p.x + 0.5f) * scale),
+                           (int)std::floor (((float)p.y + 0.5f) * scale));
+    };
+    const auto allShown = [&]
+    {
+        const ScreenPicture picture (window);
+        if (!picture.isValid())
+            return false;
+        for (const auto& probe : layoutProbes)
+            if (const auto p = placed (probe.where); !sameColour (picture.rgb (p.x, p.y), probe.colour))
+                return false;
+        return true;
+    };
+    if (messagePump::runUntil (allShown, 10000))
+        return;
+
+    const ScreenPicture picture (window);
+    ASSERT_TRUE (picture.isValid());
+    for (const auto& probe : layoutProbes)
+    {
+        const auto p = placed (probe.where);
+        EXPECT_TRUE (sameColour (picture.rgb (p.x, p.y), probe.colour))
+            << p.toString() << " shows " << String::toHexString ((int)picture.rgb (p.x, p.y));
+    }
+}
+
+// The host's embedding answers each resize of the plug-in's window with a message to itself
+// that does not check whether it still exists: let those arrive before the window goes.
+void letResizesSettle()
+{
+    messagePump::runFor (200);
+}
+
+String savedEditorWidth (AudioPluginInstance& plugin)
+{
+    MemoryBlock state;
+    plugin.getStateInformation (state);
+    const auto xml = pluginStateXml (state);
+    return xml != nullptr ? xml->getStringAttribute ("editorWidth") : String ("no state");
+}
 } // namespace
 
 TEST (EditorInHostWindow, OpensDrawsAndReopensWhileAudioRuns)
@@ -147,11 +212,6 @@ TEST (EditorInHostWindow, OpensDrawsAndReopensWhileAudioRuns)
 
         // The plug-in draws into its own child window of ours once it is attached and has
         // run a few timer ticks; wait for its title bar, preset bar and a section panel.
-        struct Probe
-        {
-            Point<int> where;
-            uint32 colour;
-        };
         const Probe probes[] = {
             {{400, 5}, 0x141414},   // title bar
             {{347, 40}, 0x0a0e0e},  // preset bar, between ">" and "SAV"
@@ -202,5 +262,58 @@ TEST (EditorInHostWindow, OpensDrawsAndReopensWhileAudioRuns)
     const auto blocks = audio.blocksDone();
     audio.stop();
     EXPECT_GT (blocks, 20);
+    plugin->releaseResources();
+}
+
+// The host sizes its window and the plug-in's view follows within its limits and
+// proportions; the host's display scale enlarges it without changing the user's size.
+TEST (EditorInHostWindow, FollowsTheHostsSizeAndDisplayScale)
+{
+    auto plugin = loadBuiltPlugin (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    std::unique_ptr<AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_TRUE (editor->isResizable());
+    {
+        HostWindow window (*editor);
+        expectLayoutShownAt (window, 1.0f);
+
+        editor->setSize (1050, 735);
+        EXPECT_EQ (window.getBounds().getWidth(), 1050);
+        expectLayoutShownAt (window, 1.5f);
+
+        // Larger than allowed: the plug-in's size check holds the host to 200 %.
+        editor->setSize (1600, 1100);
+        EXPECT_EQ (editor->getBounds(), Rectangle<int> (0, 0, 1400, 980));
+        expectLayoutShownAt (window, 2.0f);
+        EXPECT_EQ (savedEditorWidth (*plugin), "1400");
+        letResizesSettle();
+    }
+
+    // Reopened, the view asks for the size it was left at.
+    editor.reset();
+    editor.reset (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getBounds(), Rectangle<int> (0, 0, 1400, 980));
+    {
+        HostWindow window (*editor);
+        expectLayoutShownAt (window, 2.0f);
+
+        editor->setSize (700, 490);
+        expectLayoutShownAt (window, 1.0f);
+
+        editor->setScaleFactor (1.5f);
+        messagePump::runUntil ([&] { return window.getWidth() == 1050; }, 5000);
+        EXPECT_EQ (window.getBounds().getWidth(), 1050);
+        EXPECT_EQ (window.getBounds().getHeight(), 735);
+        expectLayoutShownAt (window, 1.5f);
+        EXPECT_EQ (savedEditorWidth (*plugin), "700");
+        letResizesSettle();
+    }
+
+    editor.reset();
+    messagePump::runFor (50);
     plugin->releaseResources();
 }

@@ -80,13 +80,6 @@ protected:
 };
 } // namespace
 
-TEST_F (EditorTest, WindowIsFixedAt700By490)
-{
-    EXPECT_EQ (editor.getWidth(), 700);
-    EXPECT_EQ (editor.getHeight(), 490);
-    EXPECT_FALSE (editor.isResizable());
-}
-
 TEST_F (EditorTest, PaintDrawsBarsSeparatorsAndFooter)
 {
     editor.timerCallback();
@@ -396,8 +389,8 @@ TEST_F (EditorTest, AboutOpensOncePaintsItsCardAndClosesWithTheEditor)
     editor.handleMenuResult (2);
     ASSERT_EQ (harness.openAboutPanels(), 1);
     const auto* panel = harness.childrenOfType<AboutPanel>().front();
-    EXPECT_EQ (panel->getBounds(), editor.getLocalBounds());
-    EXPECT_EQ (editor.getChildren().getLast(), panel);
+    EXPECT_EQ (panel->getBounds(), Rectangle<int> (0, 0, 700, 490));
+    EXPECT_EQ (harness.layout().getChildren().getLast(), panel);
     EXPECT_EQ (panel->getCardBounds(), Rectangle<int> (150, 100, 400, 290));
 
     const auto image = harness.snapshot();

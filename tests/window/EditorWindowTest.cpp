@@ -73,3 +73,26 @@ TEST_F (EditorWindowTest, ClosingTheWindowWithThePanelOpenTakesThePanelAlong)
     EXPECT_EQ (panel, nullptr);
     messagePump::runFor (50);
 }
+
+TEST_F (EditorWindowTest, CornerResizesTheWindowInProportionAndClicksFollowTheScale)
+{
+    // From the bottom right corner, dragged by half the window's size, then far out and far in.
+    harness.dragAt ({692, 482}, {692 + 350, 482 + 245});
+    EXPECT_EQ (harness.editor->getBounds().getWidth(), 1050);
+    EXPECT_EQ (harness.editor->getBounds().getHeight(), 735);
+
+    harness.dragAt ({1042, 727}, {1900, 1300});
+    EXPECT_EQ (harness.editor->getWidth(), 1400);
+    EXPECT_EQ (harness.editor->getHeight(), 980);
+
+    harness.dragAt ({1392, 972}, {100, 100});
+    EXPECT_EQ (harness.editor->getWidth(), 490);
+    EXPECT_EQ (harness.editor->getHeight(), 343);
+
+    // "FREEZE" sits where the scale puts it.
+    harness.dragAt ({482, 335}, {482 + 560, 335 + 392});
+    ASSERT_EQ (harness.editor->getWidth(), 1050);
+    const auto freezeBefore = valueOf (*harness.processor, ParameterIds::freeze);
+    harness.clickAt ({60, 609});
+    EXPECT_NE (valueOf (*harness.processor, ParameterIds::freeze), freezeBefore);
+}

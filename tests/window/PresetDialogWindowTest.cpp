@@ -41,15 +41,14 @@ TEST_F (PresetDialogWindowTest, SaveDialogOffersTheNameAndSavesItTrimmedIntoUser
     EXPECT_EQ (dialog->getButton (1)->getName(), "Cancel");
     EXPECT_TRUE (dialog->isCurrentlyModal());
 
-    // Blank names save nothing.
+    // A blank name saves nothing and the dialog stays open to say so.
     const auto before = filesBelow (root);
     dialog->getTextEditor ("name")->setText ("  ");
     typeKey (*dialog, KeyPress (KeyPress::returnKey));
-    settle (dialog);
+    messagePump::runFor (50);
+    EXPECT_EQ (frontModal<AlertWindow>(), dialog);
     EXPECT_EQ (filesBelow (root), before);
 
-    dialog = openDialog ("SAV");
-    ASSERT_NE (dialog, nullptr);
     dialog->getTextEditor ("name")->setText ("  Pad \t");
     typeKey (*dialog, KeyPress (KeyPress::returnKey));
     settle (dialog);
@@ -68,6 +67,58 @@ TEST_F (PresetDialogWindowTest, SaveDialogOffersTheNameAndSavesItTrimmedIntoUser
     settle (dialog);
     EXPECT_FALSE (root.getChildFile ("User/Other.shd").exists());
     EXPECT_EQ (library.getCurrentName(), "Pad");
+}
+
+TEST_F (PresetDialogWindowTest, SaveDialogSaysWhyANameCannotBeSavedAndStaysOpen)
+{
+    const auto before = filesBelow (root);
+    auto* dialog = openDialog ("SAV");
+    ASSERT_NE (dialog, nullptr);
+    auto* reason = dynamic_cast<Label*> (dialog->getCustomComponent (0));
+    ASSERT_NE (reason, nullptr);
+    EXPECT_EQ (reason->getText(), "");
+    EXPECT_TRUE (dialog->getLocalBounds().contains (reason->getBounds()));
+
+    // A file name holds 255 bytes, and the preset is first written under a temporary name
+    // 17 bytes longer than its own.
+    const auto longest = String::repeatedString ("x", 238);
+    const std::pair<String, const char*> names[] = {
+        {"", "Enter a name."},
+        {" \t ", "Enter a name."},
+        {"..", "Dots and spaces alone are not a name."},
+        {". .", "Dots and spaces alone are not a name."},
+        {"Pads/Soft", "A name cannot contain / \\ or :"},
+        {"Pads\\Soft", "A name cannot contain / \\ or :"},
+        {"C:Lead", "A name cannot contain / \\ or :"},
+        {"Tab\tStop", "A name cannot contain control characters."},
+        {String ("Bell") + juce_wchar (7), "A name cannot contain control characters."},
+        {longest + "y", "That name is too long."},
+        {String::repeatedString (String::fromUTF8 ("\xc3\xa9"), 120), "That name is too long."}, // 240 bytes
+    };
+    for (const auto& [name, why] : names)
+    {
+        SCOPED_TRACE (name.quoted());
+        dialog->getTextEditor ("name")->setText (name);
+        typeKey (*dialog, KeyPress (KeyPress::returnKey));
+        messagePump::runFor (30);
+        EXPECT_EQ (frontModal<AlertWindow>(), dialog);
+        EXPECT_EQ (reason->getText(), why);
+    }
+    EXPECT_EQ (filesBelow (root), before);
+    EXPECT_EQ (library.getCurrentName(), "A");
+
+    // Typing clears the line; the button checks like Return does; the longest name is saved.
+    dialog->getTextEditor ("name")->setText ("a/b");
+    messagePump::runFor (30);
+    EXPECT_EQ (reason->getText(), "");
+    dialog->getButton ("Save")->triggerClick();
+    messagePump::runFor (30);
+    EXPECT_EQ (reason->getText(), "A name cannot contain / \\ or :");
+    dialog->getTextEditor ("name")->setText (longest);
+    dialog->getButton ("Save")->triggerClick();
+    settle (dialog);
+    EXPECT_TRUE (root.getChildFile ("User/" + longest + ".shd").existsAsFile());
+    EXPECT_EQ (library.getCurrentName(), longest);
 }
 
 TEST_F (PresetDialogWindowTest, DeleteDialogAsksBeforeDeletingTheCurrentPreset)

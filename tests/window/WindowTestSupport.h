@@ -34,6 +34,24 @@ public:
                                 Source::defaultOrientation, now + 20);
         messagePump::runFor (20);
     }
+
+    // A press, a drag to another point of the window and a release there.
+    void dragAt (juce::Point<int> from, juce::Point<int> to) const
+    {
+        auto* peer = editor->getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto now = juce::Time::currentTimeMillis();
+        using Source = juce::MouseInputSource;
+        const auto send = [&] (juce::Point<int> where, juce::ModifierKeys keys, int later)
+        {
+            peer->handleMouseEvent (Source::InputSourceType::mouse, where.toFloat(), keys, Source::defaultPressure,
+                                    Source::defaultOrientation, now + later);
+        };
+        send (from, juce::ModifierKeys::leftButtonModifier, 0);
+        send (to, juce::ModifierKeys::leftButtonModifier, 20);
+        send (to, juce::ModifierKeys(), 40);
+        messagePump::runFor (20);
+    }
 };
 
 // The modal window in front, if it is of the given type.
