@@ -1,5 +1,7 @@
 #include "ConsoleReport.h"
 
+#include "TextTable.h"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -106,24 +108,8 @@ juce::String summaryTable (const std::vector<RenderedFile>& rendered, int failed
         audioSeconds += file.seconds;
     }
 
-    std::vector<int> widths (5, 0);
-    for (const auto& row : rows)
-        for (size_t column = 0; column < widths.size(); ++column)
-            widths[column] = std::max (widths[column], row[static_cast<int> (column)].length());
-
-    juce::String text;
-    for (const auto& row : rows)
-    {
-        juce::String line;
-        for (size_t column = 0; column < widths.size(); ++column)
-        {
-            const auto& cell = row[static_cast<int> (column)];
-            // Figures line up on the right, the file names on the left.
-            line << (column == 0 ? cell.paddedRight (' ', widths[column]) : cell.paddedLeft (' ', widths[column]))
-                 << "  ";
-        }
-        text << line.trimEnd() << "\n";
-    }
+    // Figures line up on the right, the file names on the left.
+    auto text = tableText (rows, true);
 
     const auto total = static_cast<int> (rendered.size()) + failed;
     text << "rendered " << juce::String (rendered.size()) << " of " << juce::String (total) << " files"

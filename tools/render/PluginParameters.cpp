@@ -2,6 +2,7 @@
 
 #include "NumberText.h"
 #include "RenderError.h"
+#include "TextTable.h"
 #include "presets/UntrustedXml.h"
 
 #include <algorithm>
@@ -251,18 +252,5 @@ juce::String PluginParameters::listing() const
                           withUnit (binding, parameter.getCurrentValueAsText()) });
     }
 
-    std::vector<int> widths (5, 0);
-    for (const auto& row : rows)
-        for (size_t column = 0; column < widths.size(); ++column)
-            widths[column] = std::max (widths[column], row[static_cast<int> (column)].length());
-
-    juce::String text;
-    for (const auto& row : rows)
-    {
-        juce::String line;
-        for (size_t column = 0; column < widths.size(); ++column)
-            line << row[static_cast<int> (column)].paddedRight (' ', widths[column] + 2);
-        text << line.trimEnd() << "\n";
-    }
-    return text;
+    return tableText (rows, false);
 }
