@@ -5,8 +5,8 @@
 #include "helpers/MessagePump.h"
 #include "host/HostTestSupport.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// The X11 headers define macros the framework and the test library use as names: last.
+#include "helpers/ScreenPicture.h"
 
 #include <atomic>
 #include <thread>
@@ -15,38 +15,6 @@ using namespace juce;
 
 namespace
 {
-// What the X server shows of a window, read back pixel by pixel.
-class ScreenPicture
-{
-public:
-    explicit ScreenPicture (Component& window)
-    {
-        if (display == nullptr || window.getPeer() == nullptr)
-            return;
-        const auto handle = (::Window) (pointer_sized_uint)window.getPeer()->getNativeHandle();
-        image = XGetImage (display, handle, 0, 0, (unsigned)window.getWidth(), (unsigned)window.getHeight(), AllPlanes,
-                           ZPixmap);
-    }
-
-    ~ScreenPicture()
-    {
-        if (image != nullptr)
-            XDestroyImage (image);
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    ScreenPicture (const ScreenPicture&) = delete;
-    ScreenPicture& operator= (const ScreenPicture&) = delete;
-
-    bool isValid() const { return image != nullptr; }
-    uint32 rgb (int x, int y) const { return (uint32)XGetPixel (image, x, y) & 0xffffffu; }
-
-private:
-    ::Display* display = XOpenDisplay (nullptr);
-    XImage* image = nullptr;
-};
-
 // The host's window: a plain desktop window holding the plug-in's editor at its top left.
 class HostWindow : public Component
 {

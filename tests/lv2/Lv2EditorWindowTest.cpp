@@ -4,47 +4,13 @@
 #include "Lv2TestSupport.h"
 #include "helpers/MessagePump.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// The X11 headers define macros the framework and the test library use as names: last.
+#include "helpers/ScreenPicture.h"
 
 using namespace juce;
 
 namespace
 {
-// What the X server shows of a window, read back pixel by pixel.
-class ScreenPicture
-{
-public:
-    explicit ScreenPicture (Component& window)
-    {
-        if (display == nullptr || window.getPeer() == nullptr)
-            return;
-        const auto handle = (::Window) (pointer_sized_uint)window.getPeer()->getNativeHandle();
-        image = XGetImage (display, handle, 0, 0, (unsigned)window.getWidth(), (unsigned)window.getHeight(), AllPlanes,
-                           ZPixmap);
-    }
-
-    ~ScreenPicture()
-    {
-        if (image != nullptr)
-            XDestroyImage (image);
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    ScreenPicture (const ScreenPicture&) = delete;
-    ScreenPicture& operator= (const ScreenPicture&) = delete;
-
-    bool isValid() const { return image != nullptr; }
-    int width() const { return image->width; }
-    int height() const { return image->height; }
-    uint32 rgb (int x, int y) const { return (uint32)XGetPixel (image, x, y) & 0xffffffu; }
-
-private:
-    ::Display* display = XOpenDisplay (nullptr);
-    XImage* image = nullptr;
-};
-
 constexpr uint32 hostBackground = 0xff00ff;
 
 // The host's window: a plain desktop window holding the plug-in's editor at its top left.
