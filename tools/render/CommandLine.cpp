@@ -155,7 +155,7 @@ juce::String usageText()
     return R"(Usage: brammolt-render [INPUT...] [options]
 
 Renders each INPUT (WAV, AIFF or FLAC, mono or stereo; a folder gives the audio files in it)
-through the Brammolt VST3 plug-in, offline, the way a DAW bounces a track. Files are read,
+through the Brammolt plug-in, offline, the way a DAW bounces a track. Files are read,
 rendered and written a block at a time, so any length fits in memory. Without INPUT it renders
 a built-in 8 s demo (drums, bass and a chord stab at 120 BPM).
 
@@ -181,7 +181,7 @@ a built-in 8 s demo (drums, bass and a chord stab at 120 BPM).
                           for -o, with several inputs)
   --png-size WxH          size of that picture (default 960x360)
   --plugin PATH           the Brammolt.vst3 or Brammolt.lv2 bundle (default: the VST3 built
-                          beside this tool, then ~/.vst3/Brammolt.vst3)
+                          beside this tool or installed with it, then ~/.vst3/Brammolt.vst3)
   --list-params           list the parameters (identifier, name, range, default, current)
                           after --preset and --set, and render nothing
   -h, --help              show this text
