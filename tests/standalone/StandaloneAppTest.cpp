@@ -244,8 +244,10 @@ TEST_F (StandaloneApp, OpensItsEditorWithoutAnAudioDeviceAndSaysSo)
 
     std::optional<::Window> window;
     ASSERT_TRUE (waitFor ([&] { return (window = x.findWindow ("Brammolt")).has_value(); }, std::chrono::seconds (10)));
-    // The window may be mapped before it takes the editor's size: a loaded machine sees it small.
-    waitFor ([&] { return x.sizeOf (*window).getWidth() >= 700; }, std::chrono::seconds (10));
+    // A first window may come and go, or be mapped before it takes the editor's size.
+    waitFor ([&] { return (window = x.findWindow ("Brammolt")).has_value() && x.sizeOf (*window).getWidth() >= 700; },
+             std::chrono::seconds (10));
+    ASSERT_TRUE (window.has_value());
     const auto size = x.sizeOf (*window);
     EXPECT_GE (size.getWidth(), 700);
     EXPECT_GE (size.getHeight(), 490 + stripHeight);
@@ -291,9 +293,11 @@ TEST_F (StandaloneApp, AChangedParameterIsThereAtTheNextLaunch)
             waitFor ([&] { return (window = x.findWindow ("Brammolt")).has_value(); }, std::chrono::seconds (10)));
         // Clicked only once the window has the editor's size and the editor is drawn.
         const auto drawn = [&] {
-            return x.sizeOf (*window).getWidth() >= 700 && distinctColours (x.row (*window, stripHeight + 300)) > 6;
+            return (window = x.findWindow ("Brammolt")).has_value() && x.sizeOf (*window).getWidth() >= 700
+                && distinctColours (x.row (*window, stripHeight + 300)) > 6;
         };
         waitFor (drawn, std::chrono::seconds (10));
+        ASSERT_TRUE (window.has_value());
         x.click (*window, freezeButtonX, freezeButtonY);
         std::this_thread::sleep_for (std::chrono::milliseconds (300));
         ASSERT_TRUE (app.endWith (SIGTERM, std::chrono::seconds (5)).has_value());
