@@ -1,5 +1,7 @@
 #include "plugin/BrammoltProcessor.h"
 
+#include "helpers/TemporaryHome.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
@@ -176,14 +178,10 @@ BENCHMARK (BM_WorstBlockSegmentClose)->Unit (benchmark::kMicrosecond)->Iteration
 int main (int argc, char** argv)
 {
     // The processor's preset library looks below HOME; keep the user's folder out of it.
-    const auto home = juce::File::createTempFile ("brammolt-bench-home");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-
+    const TemporaryHome home;
     const juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    home.deleteRecursively();
     return 0;
 }

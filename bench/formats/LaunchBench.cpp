@@ -4,8 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "helpers/ApplicationWindow.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,30 +23,6 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-std::optional<::Window> applicationWindow (::Display* display)
-{
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
-        return std::nullopt;
-    std::optional<::Window> found;
-    for (unsigned i = 0; i < count && !found.has_value(); ++i)
-    {
-        XClassHint hint{};
-        XWindowAttributes attributes{};
-        if (XGetClassHint (display, children[i], &hint) != 0)
-        {
-            if (hint.res_class != nullptr && std::strcmp (hint.res_class, "Brammolt") == 0 &&
-                XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
-                found = children[i];
-            XFree (hint.res_name);
-            XFree (hint.res_class);
-        }
-    }
-    if (children != nullptr)
-        XFree (children);
-    return found;
-}
 
 // True once the device strip is on screen: its amber "no device" or its usual title grey.
 bool stripDrawn (::Display* display, ::Window window)
@@ -94,7 +69,7 @@ int main (int argc, char** argv)
         std::optional<double> drawnAfter;
         while (!drawnAfter.has_value() && Clock::now() - started < std::chrono::seconds (20))
         {
-            if (const auto window = applicationWindow (display); window.has_value() && stripDrawn (display, *window))
+            if (const auto window = findApplicationWindow (display, "Brammolt"); window.has_value() && stripDrawn (display, *window))
                 drawnAfter = std::chrono::duration<double, std::milli> (Clock::now() - started).count();
             else
                 std::this_thread::sleep_for (std::chrono::milliseconds (2));

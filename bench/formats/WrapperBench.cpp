@@ -4,6 +4,8 @@
 
 #include "hosting/HostedPlugin.h"
 
+#include "helpers/TemporaryHome.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -121,16 +123,10 @@ int main (int argc, char** argv)
 {
     // The plug-in's preset library looks below HOME, and an LV2 host scans ~/.lv2: keep the
     // user's folder out of both.
-    const auto home = juce::File::createTempFile ("brammolt-bench-home");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-
-    {
-        const juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    home.deleteRecursively();
+    const TemporaryHome home;
+    const juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     return 0;
 }

@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "helpers/ApplicationWindow.h"
 
 #include <chrono>
 #include <csignal>
@@ -114,28 +113,7 @@ public:
     // The mapped top-level window of the application with the given class, if there is one.
     std::optional<::Window> findWindow (const char* applicationClass) const
     {
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
-            return std::nullopt;
-        std::optional<::Window> found;
-        for (unsigned i = 0; i < count && ! found.has_value(); ++i)
-        {
-            XClassHint hint {};
-            XWindowAttributes attributes {};
-            if (XGetClassHint (display, children[i], &hint) != 0)
-            {
-                if (hint.res_class != nullptr && std::strcmp (hint.res_class, applicationClass) == 0
-                    && XGetWindowAttributes (display, children[i], &attributes) != 0
-                    && attributes.map_state == IsViewable)
-                    found = children[i];
-                XFree (hint.res_name);
-                XFree (hint.res_class);
-            }
-        }
-        if (children != nullptr)
-            XFree (children);
-        return found;
+        return findApplicationWindow (display, applicationClass);
     }
 
     juce::Rectangle<int> sizeOf (::Window window) const
