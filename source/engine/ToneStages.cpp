@@ -6,7 +6,7 @@ namespace ToneStages
 {
 void applyDrive (float* samples, int numSamples, float drive) noexcept
 {
-    if (! (drive > 1.001f))
+    if (! (drive > driveOffAtOrBelow))
         return;
 
     const auto makeUp = 1.0f / std::tanh (drive);
@@ -24,7 +24,7 @@ void applyDriveRamp (float* samples, int numSamples, float from, float to) noexc
     {
         const auto drive = from + step * static_cast<float> (i);
         const auto driven = FastMath::tanh (drive * samples[i]) / FastMath::tanh (drive);
-        samples[i] = FastMath::select (drive > 1.001f, driven, samples[i]);
+        samples[i] = FastMath::select (drive > driveOffAtOrBelow, driven, samples[i]);
     }
 }
 

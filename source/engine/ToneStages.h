@@ -77,6 +77,7 @@ inline float levelerTarget (float amount, float rms) noexcept
 inline constexpr float levelerGlide = 0.003f;
 
 // "Drive": k x tanh (D x x) with k = 1 / tanh (D), so 1 still maps to 1. Off at 1.001 and below.
+inline constexpr float driveOffAtOrBelow = 1.001f;
 void applyDrive (float* samples, int numSamples, float drive) noexcept;
 
 // The same law with Drive moving linearly from 'from' (first sample) towards 'to', by

@@ -345,9 +345,6 @@ namespace
 namespace StateXml
 {
 constexpr juce::uint32 magic = 0x21324356;
-constexpr auto presetName = "currentPresetName";
-constexpr auto presetFolder = "currentPresetFolder";
-constexpr auto snapshot = "PresetSnapshot";
 
 juce::String snapshotValue (int index) { return "p" + juce::String (index); }
 
@@ -380,12 +377,12 @@ void BrammoltProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (xml == nullptr)
         return;
 
-    xml->setAttribute (StateXml::presetName, presetLibrary.presetDisplayName());
-    xml->setAttribute (StateXml::presetFolder, presetLibrary.getCurrentFolder());
+    xml->setAttribute (currentPresetNameAttribute, presetLibrary.presetDisplayName());
+    xml->setAttribute (currentPresetFolderAttribute, presetLibrary.getCurrentFolder());
 
     if (const auto& snapshot = presetLibrary.getSnapshot(); ! snapshot.isEmpty())
     {
-        auto* element = xml->createNewChildElement (StateXml::snapshot);
+        auto* element = xml->createNewChildElement (snapshotTag);
         for (int i = 0; i < snapshot.size(); ++i)
             element->setAttribute (StateXml::snapshotValue (i), static_cast<double> (snapshot[i]));
     }
@@ -415,8 +412,8 @@ void BrammoltProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     editorSize.restoreFrom (*xml, tree);
-    const auto name = xml->getStringAttribute (StateXml::presetName);
-    const auto folder = xml->getStringAttribute (StateXml::presetFolder);
+    const auto name = xml->getStringAttribute (currentPresetNameAttribute);
+    const auto folder = xml->getStringAttribute (currentPresetFolderAttribute);
     apvts.replaceState (tree);
 
     if (name.isEmpty() || name == unsavedPresetName)
@@ -426,7 +423,7 @@ void BrammoltProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     for (const auto* child : xml->getChildIterator())
     {
-        if (child->getTagName().equalsIgnoreCase (StateXml::snapshot))
+        if (child->getTagName().equalsIgnoreCase (snapshotTag))
         {
             if (auto values = StateXml::readSnapshot (*child, getParameters().size()); ! values.isEmpty())
                 presetLibrary.setSnapshot (std::move (values));

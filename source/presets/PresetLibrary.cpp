@@ -20,10 +20,8 @@ const juce::Identifier valueProperty ("value");
 constexpr int maximumNameBytes = 255;
 
 // The attributes of a state or preset root that name a preset or a folder.
-constexpr const char* nameAttributes[] = { "presetName", "presetFolder", "currentPresetName", "currentPresetFolder" };
-
-// The library keeps the snapshot itself; a document's copy never stays in the tree.
-constexpr auto snapshotTag = "PresetSnapshot";
+constexpr const char* nameAttributes[] = { presetNameAttribute, presetFolderAttribute, currentPresetNameAttribute,
+                                           currentPresetFolderAttribute };
 
 juce::String presetWildcard() { return juce::String ("*") + presetFileExtension; }
 } // namespace
@@ -94,7 +92,8 @@ juce::ValueTree PresetLibrary::toParameterTree (const juce::XmlElement& xml) con
     juce::ValueTree tree (type);
     tree.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (xml), nullptr);
 
-    // Whatever a snapshot element carries, the next save would otherwise write it all back.
+    // The library keeps the snapshot itself: whatever a document's copy carries, the next
+    // save would otherwise write it all back.
     for (int i = tree.getNumChildren(); --i >= 0;)
         if (tree.getChild (i).getType().toString().equalsIgnoreCase (snapshotTag))
             tree.removeChild (i, nullptr);
@@ -190,8 +189,8 @@ void PresetLibrary::savePreset (const juce::String& name, const juce::String& fo
 
     if (const auto xml = parameterState.copyState().createXml())
     {
-        xml->setAttribute ("presetName", name);
-        xml->setAttribute ("presetFolder", folder);
+        xml->setAttribute (presetNameAttribute, name);
+        xml->setAttribute (presetFolderAttribute, folder);
         // Written beside the target and then moved over it, so a failed write keeps the old file.
         xml->writeTo (directory.getChildFile (name + presetFileExtension));
     }

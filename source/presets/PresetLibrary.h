@@ -7,6 +7,14 @@ inline constexpr auto presetFileExtension = ".shd";
 // What stands for the current preset when there is none.
 inline constexpr auto unsavedPresetName = "-- unsaved --";
 
+// Root attributes naming a preset and its folder: a preset file's own, and those a project
+// state adds for the current preset; and the element a project state adds for the snapshot.
+inline constexpr auto presetNameAttribute = "presetName";
+inline constexpr auto presetFolderAttribute = "presetFolder";
+inline constexpr auto currentPresetNameAttribute = "currentPresetName";
+inline constexpr auto currentPresetFolderAttribute = "currentPresetFolder";
+inline constexpr auto snapshotTag = "PresetSnapshot";
+
 // One preset file found on disk.
 struct PresetEntry
 {
