@@ -98,14 +98,7 @@ TEST_F (RenderTool, CollidingOutputsAreRefusedBeforeAnythingIsWritten)
     for (const auto& testCase : cases)
     {
         SCOPED_TRACE (testCase.arguments.joinIntoString (" "));
-        const auto before = folderContents();
-        const auto result = run (testCase.arguments);
-        EXPECT_EQ (result.exitCode, 2);
-        const auto message = result.output.trim();
-        EXPECT_FALSE (message.containsChar ('\n')) << message;
-        EXPECT_TRUE (message.startsWith ("brammolt-render: ")) << message;
-        EXPECT_TRUE (message.contains (testCase.message)) << message;
-        EXPECT_EQ (folderContents(), before);
+        expectRefused (testCase.arguments, testCase.message);
     }
 }
 

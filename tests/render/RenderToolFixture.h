@@ -139,6 +139,19 @@ protected:
         return readAudio (target);
     }
 
+    // The tool refuses the arguments: status 2, one line naming the problem, nothing written.
+    void expectRefused (const juce::StringArray& arguments, const juce::String& expectedMessage) const
+    {
+        const auto before = folderContents();
+        const auto result = run (arguments);
+        EXPECT_EQ (result.exitCode, 2);
+        const auto message = result.output.trim();
+        EXPECT_FALSE (message.containsChar ('\n')) << message;
+        EXPECT_TRUE (message.startsWith ("brammolt-render: ")) << message;
+        EXPECT_TRUE (message.contains (expectedMessage)) << message;
+        EXPECT_EQ (folderContents(), before);
+    }
+
     juce::StringArray folderContents() const
     {
         juce::StringArray names;

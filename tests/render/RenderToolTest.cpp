@@ -279,21 +279,13 @@ TEST_F (RenderTool, ErrorsNameTheProblemExitWithTwoAndLeaveNothingBehind)
         { { "@input.wav", "--png", "@nowhere/plot.png" }, "its folder does not exist" },
     };
 
-    const auto before = folderContents();
     for (const auto& testCase : cases)
     {
         // A case's own -o comes later and wins.
         auto arguments = juce::StringArray { "-o", "@out.wav" };
         arguments.addArray (testCase.arguments);
         SCOPED_TRACE (arguments.joinIntoString (" "));
-
-        const auto result = run (arguments);
-        EXPECT_EQ (result.exitCode, 2);
-        const auto message = result.output.trim();
-        EXPECT_FALSE (message.containsChar ('\n')) << message;
-        EXPECT_TRUE (message.startsWith ("brammolt-render: ")) << message;
-        EXPECT_TRUE (message.contains (testCase.message)) << message;
-        EXPECT_EQ (folderContents(), before);
+        expectRefused (arguments, testCase.message);
     }
 }
 
