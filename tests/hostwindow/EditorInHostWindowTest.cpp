@@ -2,6 +2,7 @@
 // creates is embedded in a window of the host, the X server's picture of that window is
 // checked, and the editor is closed and reopened while audio runs on another thread.
 
+#include "helpers/HostWindow.h"
 #include "helpers/MessagePump.h"
 #include "host/HostTestSupport.h"
 
@@ -15,31 +16,6 @@ using namespace juce;
 
 namespace
 {
-// The host's window: a plain desktop window holding the plug-in's editor at its top left.
-class HostWindow : public Component
-{
-public:
-    explicit HostWindow (AudioProcessorEditor& editorToShow)
-        : editor (editorToShow)
-    {
-        addAndMakeVisible (editor);
-        setSize (editor.getWidth(), editor.getHeight());
-        setTopLeftPosition (30, 30);
-        addToDesktop (0);
-        setVisible (true);
-    }
-
-    ~HostWindow() override { removeChildComponent (&editor); }
-
-    // The plug-in may ask for another size, as when the display scale changes.
-    void childBoundsChanged (Component*) override { setSize (editor.getWidth(), editor.getHeight()); }
-
-    void paint (Graphics& g) override { g.fillAll (Colours::magenta); }
-
-private:
-    AudioProcessorEditor& editor;
-};
-
 // A host's audio thread: blocks of a decaying tone, about in real time, until stopped.
 class AudioThread
 {

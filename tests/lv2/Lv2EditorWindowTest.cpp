@@ -2,6 +2,7 @@
 // creates, and the X server's picture of it must be the picture the VST3's editor gives.
 
 #include "Lv2TestSupport.h"
+#include "helpers/HostWindow.h"
 #include "helpers/MessagePump.h"
 
 // The X11 headers define macros the framework and the test library use as names: last.
@@ -11,37 +12,13 @@ using namespace juce;
 
 namespace
 {
-constexpr uint32 hostBackground = 0xff00ff;
-
-// The host's window: a plain desktop window holding the plug-in's editor at its top left.
-class HostWindow : public Component
-{
-public:
-    explicit HostWindow (AudioProcessorEditor& editorToShow)
-        : editor (editorToShow)
-    {
-        addAndMakeVisible (editor);
-        setSize (editor.getWidth(), editor.getHeight());
-        setTopLeftPosition (30, 30);
-        addToDesktop (0);
-        setVisible (true);
-    }
-
-    ~HostWindow() override { removeChildComponent (&editor); }
-
-    void paint (Graphics& g) override { g.fillAll (Colour (0xff000000 | hostBackground)); }
-
-private:
-    AudioProcessorEditor& editor;
-};
-
 // The share of the window's pixels that the plug-in has drawn over the host's background.
 double coveredShare (const ScreenPicture& picture)
 {
     auto covered = 0;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
-            covered += picture.rgb (x, y) != hostBackground ? 1 : 0;
+            covered += picture.rgb (x, y) != HostWindow::background ? 1 : 0;
     return covered / double (picture.width() * picture.height());
 }
 
