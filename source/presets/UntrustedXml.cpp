@@ -242,9 +242,8 @@ struct FileDescriptor
 
     const int handle;
 };
-} // namespace
-
-juce::String UntrustedXml::screen (std::string_view text)
+// Why the text cannot be handed to the parser, or an empty string when it can.
+juce::String screen (std::string_view text)
 {
     // The parser sees the text up to its first zero byte only.
     text = text.substr (0, text.find ('\0'));
@@ -260,6 +259,7 @@ juce::String UntrustedXml::screen (std::string_view text)
         return "it holds " + why;
     return {};
 }
+} // namespace
 
 UntrustedXml::Parsed UntrustedXml::parse (const char* text, size_t numBytes)
 {

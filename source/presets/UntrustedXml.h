@@ -39,7 +39,4 @@ public:
 
     // Reads the file as readFile does, then parses.
     static Parsed parseFile (const juce::File& file);
-
-    // Why the text cannot be handed to the parser, or an empty string when it can.
-    static juce::String screen (std::string_view text);
 };
