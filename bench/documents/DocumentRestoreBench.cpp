@@ -76,7 +76,7 @@ void saveAfterFlood (benchmark::State& state)
     const TemporaryHome home;
     BrammoltProcessor processor;
     std::string snapshot = "<PresetSnapshot";
-    for (int i = 0; i < 19; ++i)
+    for (size_t i = 0; i < ParameterIds::all.size(); ++i)
         snapshot += " p" + std::to_string (i) + "=\"0.5\"";
     const auto flood = attributes ("", static_cast<size_t> (state.range (0)));
     const auto block = blockOf ("<BrammoltV2 currentPresetName=\"Lead\">" + snapshot + flood + "/></BrammoltV2>");

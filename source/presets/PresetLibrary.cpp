@@ -1,5 +1,6 @@
 #include "presets/PresetLibrary.h"
 
+#include "plugin/Parameters.h"
 #include "presets/SystemPresets.h"
 #include "presets/UntrustedXml.h"
 
@@ -110,7 +111,9 @@ juce::ValueTree PresetLibrary::toParameterTree (const juce::XmlElement& xml) con
     }
 
     // The parameter state would give a parameter the file does not mention its default; it
-    // keeps its present value instead, so older files leave newer parameters alone.
+    // keeps its present value instead, so older files leave newer parameters alone. A parameter
+    // added after the first release is the exception: the file was made without it, and a
+    // child without a value gives it its default.
     for (const auto* parameter : parameterState.processor.getParameters())
     {
         const auto& id = dynamic_cast<const juce::RangedAudioParameter&> (*parameter).getParameterID();
@@ -119,7 +122,9 @@ juce::ValueTree PresetLibrary::toParameterTree (const juce::XmlElement& xml) con
 
         juce::ValueTree param ("PARAM");
         param.setProperty (idProperty, id, nullptr);
-        param.setProperty (valueProperty, parameterState.getRawParameterValue (id)->load(), nullptr);
+        if (std::none_of (ParameterIds::addedLater.begin(), ParameterIds::addedLater.end(),
+                          [&] (const char* later) { return id == later; }))
+            param.setProperty (valueProperty, parameterState.getRawParameterValue (id)->load(), nullptr);
         tree.appendChild (param, nullptr);
     }
     return tree;
@@ -232,6 +237,17 @@ void PresetLibrary::setCurrentPreset (const juce::String& name, const juce::Stri
     currentName = name;
     currentFolder = folder;
     currentIndex = indexOf (name, folder);
+}
+
+void PresetLibrary::setSnapshot (juce::Array<float> values)
+{
+    // A snapshot from a state written before the later parameters (they come last) holds none
+    // of them: the preset it was taken from meant them at their defaults.
+    const auto& parameters = parameterState.processor.getParameters();
+    if (values.size() == parameters.size() - static_cast<int> (ParameterIds::addedLater.size()))
+        for (auto i = values.size(); i < parameters.size(); ++i)
+            values.add (parameters[i]->getDefaultValue());
+    snapshot = std::move (values);
 }
 
 void PresetLibrary::captureSnapshot()
