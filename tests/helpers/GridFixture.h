@@ -1,10 +1,11 @@
 #pragma once
 
-// Plays a plug-in along a host timeline and reads back where its stutter grid fired. Fully
-// wet with Rate 0, the chopper holds one sample of its window, and a retrigger restarts the
-// fade-in from silence: every boundary is the one sample of the output that is exactly 0.
-// The input is a square wave of 64 samples a cycle, so windows close every cycle and never
-// start on 0.
+// Plays a plug-in along a host timeline and reads back where its stutter grid fired. A grid
+// retrigger restarts the fade-in of the wet signal from silence with the sample after the
+// boundary, so fully wet, that sample is exactly 0 with sound right after it. The input is a square wave of one
+// second a cycle: windows of a second, which a retrigger every quarter second or sooner never
+// plays to their end (an end would cross-fade through 0 too). Two seconds of lead-in into the
+// timeline fill the windows first.
 
 #include "helpers/GridReference.h"
 
@@ -39,9 +40,19 @@ public:
     }
 };
 
-inline float squareWave (juce::int64 sample)
+inline float squareWave (juce::int64 sample, int sampleRate)
 {
-    return (sample / 32) % 2 == 0 ? 0.5f : -0.5f;
+    return (sample / (sampleRate / 2)) % 2 == 0 ? 0.5f : -0.5f;
+}
+
+// The samples of a render at which the grid fired. One of the last two samples does not show.
+inline std::vector<int> boundariesIn (const float* output, int numSamples)
+{
+    std::vector<int> found;
+    for (int i = 1; i + 1 < numSamples; ++i)
+        if (juce::exactlyEqual (output[i], 0.0f) && ! juce::exactlyEqual (output[i + 1], 0.0f))
+            found.push_back (i - 1);
+    return found;
 }
 
 inline juce::AudioProcessorParameter& parameterNamed (juce::AudioProcessor& plugin, const juce::String& name)
@@ -52,41 +63,70 @@ inline juce::AudioProcessorParameter& parameterNamed (juce::AudioProcessor& plug
     throw std::logic_error ("no parameter " + name.toStdString());
 }
 
-// The plug-in, prepared, played along stretches of a host timeline in blocks of a size.
+inline int leadInSamples (const gridReference::Timeline& timeline)
+{
+    return 2 * timeline.sampleRate;
+}
+
+// The timeline with two seconds at its first tempo leading into it.
+inline gridReference::Timeline withLeadIn (gridReference::Timeline timeline)
+{
+    auto& first = timeline.stretches.front();
+    const auto length = leadInSamples (timeline);
+    const auto start = first.start - gridReference::Fraction (length) * first.bpm / (60 * timeline.sampleRate);
+    first.jumps = false;
+    timeline.stretches.insert (timeline.stretches.begin(), {first.bpm, length, true, start});
+    return timeline;
+}
+
+inline int lengthOf (const gridReference::Timeline& timeline)
+{
+    auto length = 0;
+    for (const auto& stretch : timeline.stretches)
+        length += stretch.samples;
+    return length;
+}
+
+// Where the boundaries of the timeline fall after the lead-in into it, but for the last two
+// samples, where they would not show.
+inline std::vector<int> expectedBoundaries (const gridReference::Timeline& timeline)
+{
+    std::vector<int> expected;
+    for (const auto boundary : gridReference::boundaries (withLeadIn (timeline)))
+        if (const auto at = boundary - leadInSamples (timeline); at >= 0 && at < lengthOf (timeline) - 2)
+            expected.push_back (at);
+    return expected;
+}
+
+// The plug-in, prepared, fully wet, Sync and Grid Lock on, played along stretches of a host
+// timeline in blocks of a size (by default the size it was prepared for).
 class Player
 {
 public:
-    Player (juce::AudioProcessor& pluginToPlay, int sampleRate, int blockSize)
+    Player (juce::AudioProcessor& pluginToPlay, int sampleRate, int blockSize, int preparedSize = 0)
         : plugin (pluginToPlay)
         , rate (sampleRate)
         , block (blockSize)
     {
         plugin.setPlayHead (&transport);
-        plugin.prepareToPlay (rate, block);
-        parameterNamed (plugin, "Dry/Wet").setValueNotifyingHost (1.0f);
-        parameterNamed (plugin, "Rate").setValueNotifyingHost (0.0f);
-        parameterNamed (plugin, "Grid Lock").setValueNotifyingHost (1.0f);
-
-        // A quarter of a second stopped, without the grid, so that the windows fill.
-        play (rate / 4, [] (int) {});
-        parameterNamed (plugin, "Sync On").setValueNotifyingHost (1.0f);
-        played = 0;
+        plugin.prepareToPlay (rate, preparedSize > 0 ? preparedSize : block);
+        for (const auto* name : {"Dry/Wet", "Sync On", "Grid Lock"})
+            parameterNamed (plugin, name).setValueNotifyingHost (1.0f);
     }
 
     ~Player() { plugin.setPlayHead (nullptr); }
 
-    void setSubdivision (int index) { parameterNamed (plugin, "Subdivision").setValueNotifyingHost (index / 8.0f); }
-
-    // Plays the stretches of a timeline and returns the samples (from its start) that were silent.
+    // Plays the lead-in and the stretches of a timeline; returns where the grid fired after the lead-in.
     std::vector<int> play (const gridReference::Timeline& timeline)
     {
-        setSubdivision (timeline.subdivision);
-        const auto starts = gridReference::stretchStarts (timeline);
-        const auto first = played;
+        parameterNamed (plugin, "Subdivision").setValueNotifyingHost (static_cast<float> (timeline.subdivision) / 8.0f);
+        const auto first = static_cast<int> (output.size()) + leadInSamples (timeline);
+        const auto whole = withLeadIn (timeline);
+        const auto starts = gridReference::stretchStarts (whole);
         transport.playing = true;
-        for (size_t s = 0; s < timeline.stretches.size(); ++s)
+        for (size_t s = 0; s < whole.stretches.size(); ++s)
         {
-            const auto& stretch = timeline.stretches[s];
+            const auto& stretch = whole.stretches[s];
             transport.bpm = stretch.bpm.toDouble();
             const auto start = starts[s].toDouble();
             const auto perSample = transport.bpm / (60.0 * rate);
@@ -98,22 +138,23 @@ public:
                       done += length;
                   });
         }
-        return silentSince (first);
+        return boundariesSince (first);
     }
 
-    // Plays with the transport stopped where it is, and returns the silent samples.
+    // Plays on with the transport stopped where it is; returns where the grid fired.
     std::vector<int> playStopped (int samples)
     {
-        const auto first = played;
+        const auto first = static_cast<int> (output.size());
         transport.playing = false;
         play (samples, [] (int) {});
-        return silentSince (first);
+        return boundariesSince (first);
     }
 
     Transport transport;
 
 private:
-    template <typename BeforeBlock> void play (int samples, BeforeBlock&& beforeBlock)
+    template <typename BeforeBlock>
+    void play (int samples, BeforeBlock&& beforeBlock)
     {
         juce::AudioBuffer<float> buffer (2, block);
         juce::MidiBuffer midi;
@@ -122,33 +163,27 @@ private:
             const auto length = std::min (block, samples - done);
             buffer.setSize (2, length, false, false, true);
             for (int i = 0; i < length; ++i)
-                buffer.setSample (0, i, squareWave (input + i)), buffer.setSample (1, i, squareWave (input + i));
+                for (int channel = 0; channel < 2; ++channel)
+                    buffer.setSample (channel, i, squareWave (input + i, rate));
             beforeBlock (length);
             plugin.processBlock (buffer, midi);
-            for (int i = 0; i < length; ++i)
-                output.push_back (buffer.getSample (0, i));
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + length);
             input += length;
-            played += length;
             done += length;
         }
     }
 
-    std::vector<int> silentSince (int first) const
+    std::vector<int> boundariesSince (int first) const
     {
-        std::vector<int> silent;
-        const auto begin = static_cast<int> (output.size()) - (played - first);
-        for (auto i = begin; i < static_cast<int> (output.size()); ++i)
-            if (output[(size_t)i] == 0.0f && output[(size_t)i - 1] != 0.0f)
-                silent.push_back (i - begin);
-        return silent;
+        return boundariesIn (output.data() + first, static_cast<int> (output.size()) - first);
     }
 
     juce::AudioProcessor& plugin;
     int rate, block;
     juce::int64 input = 0;
-    int played = 0;
     std::vector<float> output;
 };
+
 // The host timelines every format is held to: rates, tempos, subdivisions, block sizes (one
 // sample and odd sizes too) and start positions.
 struct TimelineCase

@@ -15,7 +15,7 @@ namespace gridReference
 // Wide enough for sample counts times tempo and rate denominators without overflow.
 struct Fraction
 {
-    using Integer = __int128;
+    __extension__ typedef __int128 Integer;
     Integer num = 0, den = 1;
 
     Fraction (Integer n = 0, Integer d = 1)

@@ -11,7 +11,7 @@ TEST (Lv2GridLock, BoundariesLandWhereTheTimelinePutsThem)
         const auto plugin = loadLv2 (timeline.sampleRate, blockSize);
         ASSERT_NE (plugin, nullptr);
         gridFixture::Player player (*plugin, timeline.sampleRate, blockSize);
-        EXPECT_EQ (player.play (timeline), gridReference::boundaries (timeline)) << what;
+        EXPECT_EQ (player.play (timeline), gridFixture::expectedBoundaries (timeline)) << what;
     }
 }
 
@@ -22,5 +22,5 @@ TEST (Lv2GridLock, LoopsKeepEveryBoundaryOnTheGrid)
     const auto plugin = loadLv2 (48000, 512);
     ASSERT_NE (plugin, nullptr);
     gridFixture::Player player (*plugin, 48000, 512);
-    EXPECT_EQ (player.play (loops), gridReference::boundaries (loops));
+    EXPECT_EQ (player.play (loops), gridFixture::expectedBoundaries (loops));
 }

@@ -4,7 +4,7 @@
 // below the output clipper's knee.
 
 #include "RenderToolFixture.h"
-#include "helpers/GridReference.h"
+#include "helpers/GridFixture.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
@@ -414,28 +414,33 @@ TEST_F (RenderToolEngine, HostTempoDrivesTheGridOnlyWhileSyncIsOn)
 
 namespace
 {
-// A square wave of 64 samples a cycle: the chopper's windows close every cycle, never on 0.
-juce::AudioBuffer<float> squareWave (int length, int from = 0)
+// The input of the grid fixture (see GridFixture.h), from a sample of the song on.
+juce::AudioBuffer<float> squareWave (int sampleRate, int length, int from = 0)
 {
     juce::AudioBuffer<float> audio (1, length);
     for (int i = 0; i < length; ++i)
-        audio.setSample (0, i, ((from + i) / 32) % 2 == 0 ? 0.5f : -0.5f);
+        audio.setSample (0, i, gridFixture::squareWave (from + i, sampleRate));
     return audio;
 }
 
-// Fully wet at Rate 0 the output holds one sample of a window, and every grid retrigger
-// restarts the fade-in from silence: the last silent sample before sound is a boundary.
-const juce::StringArray lockedGrid{"--set", "DryWet=1",   "--set", "Rate=0",
-                                   "--set", "Sync On=On", "--set", "Grid Lock=On"};
+const juce::StringArray lockedGrid{"--set", "DryWet=1", "--set", "Sync On=On", "--set", "Grid Lock=On"};
 
-std::vector<int> boundariesIn (const juce::AudioBuffer<float>& audio)
+// The boundaries once the first two seconds have filled the windows; one on the last two
+// samples does not show in a render.
+std::vector<int> afterTwoSeconds (const std::vector<int>& boundaries, int sampleRate, int length)
 {
     std::vector<int> found;
-    const auto* x = audio.getReadPointer (0);
-    for (int i = 1; i + 1 < audio.getNumSamples(); ++i)
-        if (x[i] == 0.0f && x[i + 1] != 0.0f)
-            found.push_back (i);
+    std::copy_if (boundaries.begin(), boundaries.end(), std::back_inserter (found),
+                  [&] (int boundary) { return boundary >= 2 * sampleRate && boundary < length - 2; });
     return found;
+}
+
+// Where the grid fired in a render.
+std::vector<int> boundariesAfterTwoSeconds (const Audio& audio)
+{
+    const auto length = audio.samples.getNumSamples();
+    return afterTwoSeconds (gridFixture::boundariesIn (audio.samples.getReadPointer (0), length),
+                            static_cast<int> (audio.sampleRate), length);
 }
 } // namespace
 
@@ -443,44 +448,42 @@ TEST_F (RenderToolEngine, StartPutsTheInputOnTheSongsTimeline)
 {
     // 1/16 at 123.7 BPM, 44.1 kHz, from 7.3 s: 7.3 x 123.7 / 60 quarter notes into the song.
     constexpr auto rate = 44100;
-    writeAudio ("input.wav", squareWave (3 * rate), rate);
+    writeAudio ("input.wav", squareWave (rate, 4 * rate), rate);
     auto options = lockedGrid;
     options.addArray ({"--set", "Subdivision=1/16", "--bpm", "123.7", "--block-size", "300"});
 
-    const gridReference::Timeline timeline{rate, 2, {{{1237, 10}, 3 * rate, true, {90301, 6000}}}};
-    auto expected = gridReference::boundaries (timeline);
+    const gridReference::Timeline fromSevenPointThree{rate, 2, {{{1237, 10}, 4 * rate, true, {90301, 6000}}}};
     auto withStart = options;
     withStart.addArray ({"--start", "7.3"});
-    EXPECT_EQ (boundariesIn (render (withStart).samples), expected);
+    EXPECT_EQ (boundariesAfterTwoSeconds (render (withStart)),
+               afterTwoSeconds (gridReference::boundaries (fromSevenPointThree), rate, 4 * rate));
 
-    // Without --start the song starts with the input. Its first boundary, on the first sample,
-    // comes too soon after the start to retrigger anything; the others fall every 5347.6 samples.
-    const gridReference::Timeline fromZero{rate, 2, {{{1237, 10}, 3 * rate, true, 0}}};
-    expected = gridReference::boundaries (fromZero);
-    ASSERT_EQ (expected.front(), 0);
-    expected.erase (expected.begin());
-    EXPECT_EQ (boundariesIn (render (options).samples), expected);
+    // Without --start the song starts with the input.
+    const gridReference::Timeline fromZero{rate, 2, {{{1237, 10}, 4 * rate, true, 0}}};
+    EXPECT_EQ (boundariesAfterTwoSeconds (render (options)),
+               afterTwoSeconds (gridReference::boundaries (fromZero), rate, 4 * rate));
 }
 
 TEST_F (RenderToolEngine, AStemFromBar17IsCutOnTheGridOfTheWholeSong)
 {
-    // 1/16. restarts with every bar, so the stem's grid depends on where the bars lie.
+    // 1/16. restarts with every bar, so the stem's grid depends on where the bars lie. The stem
+    // is compared once its first two seconds have filled the windows.
     constexpr auto rate = 44100;
     constexpr auto stemStart = 32 * rate;
     auto options = lockedGrid;
     options.addArray ({"--set", "Subdivision=1/16.", "--bpm", "123.7"});
 
-    writeAudio ("input.wav", squareWave (36 * rate), rate);
-    const auto song = boundariesIn (render (options).samples);
+    writeAudio ("input.wav", squareWave (rate, 38 * rate), rate);
+    const auto song = boundariesAfterTwoSeconds (render (options));
 
-    writeAudio ("input.wav", squareWave (4 * rate, stemStart), rate);
+    writeAudio ("input.wav", squareWave (rate, 6 * rate, stemStart), rate);
     options.addArray ({"--start", "32"});
-    const auto stem = boundariesIn (render (options).samples);
+    const auto stem = boundariesAfterTwoSeconds (render (options));
     ASSERT_GT (stem.size(), 10u);
 
     std::vector<int> songFromTheStemsFirst;
     for (const auto boundary : song)
-        if (boundary >= stemStart + stem.front())
+        if (boundary >= stemStart + stem.front() && boundary < stemStart + 6 * rate - 2)
             songFromTheStemsFirst.push_back (boundary - stemStart);
     EXPECT_EQ (stem, songFromTheStemsFirst);
 }

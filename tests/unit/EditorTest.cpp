@@ -222,7 +222,7 @@ TEST_F (EditorTest, ControlsSitInTheirPanels)
     // LOCK switches Grid Lock, and shows it when something else switches it.
     auto* lock = harness.childNamed<Button> ("LOCK");
     EXPECT_TRUE (lock->getClickingTogglesState());
-    harness.click ("LOCK");
+    lock->setToggleState (true, sendNotificationSync); // as a click toggles it
     EXPECT_EQ (valueOf (*harness.processor, ParameterIds::gridLock), 1.0f);
     setValue (*harness.processor, ParameterIds::gridLock, 0.0f);
     EXPECT_FALSE (lock->getToggleState());
