@@ -5,6 +5,7 @@
 
 #include "RenderToolFixture.h"
 #include "helpers/GridFixture.h"
+#include "host/ExpectedParameters.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
@@ -203,7 +204,7 @@ TEST_F (RenderTool, PresetsAndSettingsReachTheHostedParameters)
         ASSERT_EQ (result.exitCode, 0) << result.output;
 
         const auto lines = juce::StringArray::fromLines (result.output.trim());
-        EXPECT_EQ (lines.size(), 20) << result.output;
+        EXPECT_EQ (lines.size(), static_cast<int> (expectedParameters.size()) + 1) << result.output; // and a heading
         for (const auto& [identifier, expected] : testCase.currentTexts)
         {
             const auto line = std::find_if (lines.begin(), lines.end(),
