@@ -113,8 +113,9 @@ void BM_ProcessBlockEverythingOnHostPlaying (benchmark::State& state) { processS
 void BM_ProcessBlockEverythingOnGridLocked (benchmark::State& state) { processStereo (state, true, Host::playingLocked); }
 
 // Ten minutes at 44.1 kHz and 123.7 BPM (5347.6 samples a 1/16) from the song's start, with
-// Sync on from the first sample: how far each 1/16 boundary lies from the sample the song's
-// grid puts it on, counting on its own (state.range (0) == 0) or locked to the timeline.
+// Sync on from the first sample: how far each 1/16 boundary lies from where the song's grid
+// puts it (between samples, mostly), counting on its own (state.range (0) == 0) or locked to
+// the timeline.
 // Boundaries are read from the output (see GridFixture.h), from the third second on.
 void BM_GridErrorOverTenMinutes (benchmark::State& state)
 {
@@ -158,7 +159,7 @@ void BM_GridErrorOverTenMinutes (benchmark::State& state)
                     if (firstStep < 0.0)
                         firstStep = std::round (boundary / samplesPerStep);
                     const auto step = firstStep + boundaries++;
-                    largestError = std::max (largestError, std::abs (boundary - std::ceil (step * samplesPerStep)));
+                    largestError = std::max (largestError, std::abs (boundary - step * samplesPerStep));
                 }
                 previous = y;
             }
@@ -167,6 +168,25 @@ void BM_GridErrorOverTenMinutes (benchmark::State& state)
         state.counters["largest error (samples)"] = largestError;
         state.counters["boundaries"] = boundaries;
     }
+}
+
+// The locked grid's own work for a 512-sample block at 1/16, 123.7 BPM: finding the block's
+// boundaries on the timeline.
+void BM_TimelineGridBlock (benchmark::State& state)
+{
+    constexpr int blockSize = 512;
+    constexpr double bpm = 123.7;
+    TimelineGrid grid;
+    auto ppq = 0.0;
+    auto fired = 0;
+    for (auto _ : state)
+    {
+        grid.start ({ ppq, bpm, std::floor (ppq / 4.0) * 4.0, 4.0 }, 0.25, sampleRate, blockSize);
+        for (; grid.nextBoundary() < blockSize; grid.passBoundary())
+            ++fired;
+        ppq += blockSize * bpm / (60.0 * sampleRate);
+    }
+    benchmark::DoNotOptimize (fired);
 }
 
 // One chopper channel alone with every channel stage working, in runs of 256 samples as the
@@ -250,6 +270,7 @@ BENCHMARK (BM_ProcessBlockDefaults)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessBlockEverythingOn)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessBlockEverythingOnHostPlaying)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessBlockEverythingOnGridLocked)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_TimelineGridBlock);
 BENCHMARK (BM_GridErrorOverTenMinutes)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (BM_ChannelEverythingOn)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_WorstBlockSegmentClose)->Unit (benchmark::kMicrosecond)->Iterations (200);
