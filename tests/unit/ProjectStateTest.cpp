@@ -241,6 +241,29 @@ TEST_F (ProjectStateTest, UnknownParamIsKeptAndMissingParameterKeepsItsValue)
     EXPECT_NE (xmlOf (stateOf (processor))->getChildByAttribute ("id", "Mystery"), nullptr);
 }
 
+TEST_F (ProjectStateTest, StatesAndPresetsFromBeforeGridLockLoadItOff)
+{
+    // A state as it was written before Grid Lock: no value for it, a snapshot one value short.
+    const auto processor = instanceWithLead();
+    processor->presetLibrary.captureSnapshot();
+    auto older = xmlOf (stateOf (*processor));
+    older->removeChildElement (older->getChildByAttribute ("id", ParameterIds::gridLock), true);
+    older->getChildByName ("PresetSnapshot")->removeAttribute ("p" + juce::String (ParameterIds::all.size() - 1));
+
+    setValue (*processor, ParameterIds::gridLock, 1.0f);
+    restore (*processor, blockOf (*older));
+    EXPECT_EQ (valueOf (*processor, ParameterIds::gridLock), 0.0f);
+    EXPECT_FALSE (processor->presetLibrary.isModified());
+    setValue (*processor, ParameterIds::gridLock, 1.0f);
+    EXPECT_TRUE (processor->presetLibrary.isModified());
+
+    // "Lead" names neither Grid Lock nor Chaos: Grid Lock goes off, Chaos stays where it is.
+    setValue (*processor, ParameterIds::chaos, 0.25f);
+    ASSERT_TRUE (processor->presetLibrary.loadPreset (0));
+    EXPECT_EQ (valueOf (*processor, ParameterIds::gridLock), 0.0f);
+    EXPECT_FLOAT_EQ (valueOf (*processor, ParameterIds::chaos), 0.25f);
+}
+
 TEST_F (ProjectStateTest, SavedStateCarriesOnlyTheLibrarysSnapshot)
 {
     const auto processor = instanceWithLead();
