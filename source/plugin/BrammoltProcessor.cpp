@@ -2,7 +2,7 @@
 
 #include "editor/BrammoltEditor.h"
 #include "engine/ToneStages.h"
-#include "presets/UntrustedXml.h"
+#include "presets/PresetDocument.h"
 
 #include <cmath>
 #include <limits>
@@ -12,7 +12,7 @@ BrammoltProcessor::BrammoltProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, &undoManager, "BrammoltV2", createParameterLayout()),
+      apvts (*this, &undoManager, stateType, createParameterLayout()),
       presetLibrary (apvts)
 {
     namespace id = ParameterIds;
@@ -342,33 +342,10 @@ void BrammoltProcessor::changeProgramName (int, const juce::String&) {}
 
 namespace
 {
-namespace StateXml
+juce::String snapshotAttribute (int index)
 {
-constexpr juce::uint32 magic = 0x21324356;
-
-juce::String snapshotValue (int index) { return "p" + juce::String (index); }
-
-// The values p0, p1, ... up to the first missing index. Text that is not a number reads as 0,
-// and values beyond float range are clamped rather than converted out of range. Only one value
-// per parameter means anything; reading no further also keeps an element with a flood of
-// attributes from stalling the restore, as each look-up runs through all of them.
-juce::Array<float> readSnapshot (const juce::XmlElement& element, int parameterCount)
-{
-    constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
-    juce::Array<float> values;
-
-    for (int i = 0; i < parameterCount; ++i)
-    {
-        const auto attribute = snapshotValue (i);
-        if (! element.hasAttribute (attribute))
-            return values;
-
-        const auto value = element.getDoubleAttribute (attribute);
-        values.add (std::isnan (value) ? 0.0f : static_cast<float> (juce::jlimit (-largest, largest, value)));
-    }
-    return values;
+    return "p" + juce::String (index);
 }
-} // namespace StateXml
 } // namespace
 
 void BrammoltProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -384,7 +361,7 @@ void BrammoltProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
         auto* element = xml->createNewChildElement (snapshotTag);
         for (int i = 0; i < snapshot.size(); ++i)
-            element->setAttribute (StateXml::snapshotValue (i), static_cast<double> (snapshot[i]));
+            element->setAttribute (snapshotAttribute (i), static_cast<double> (snapshot[i]));
     }
 
     editorSize.writeTo (*xml);
@@ -393,9 +370,10 @@ void BrammoltProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrammoltProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // The framework's binary XML layout, decoded here so that the text goes through the
-    // library's guarded parse.
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != StateXml::magic)
+    // The framework's binary XML layout ("VC2!", the text's length, the text), decoded here so
+    // that the text goes through the document reader.
+    constexpr juce::uint32 magic = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
         return;
 
     const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
@@ -403,33 +381,22 @@ void BrammoltProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const auto* text = static_cast<const char*> (data) + 8;
-    const auto xml = UntrustedXml::parse (text, static_cast<size_t> (juce::jmin (sizeInBytes - 8, length))).document;
-    if (xml == nullptr)
+    const auto reading = PresetDocument::read (text, static_cast<size_t> (juce::jmin (sizeInBytes - 8, length)));
+    if (!reading.document.has_value())
         return;
 
-    const auto tree = presetLibrary.toParameterTree (*xml);
-    if (! tree.isValid())
-        return;
+    const auto& document = *reading.document;
+    editorSize.restoreFrom (document.editorWidth);
+    apvts.replaceState (presetLibrary.toParameterTree (document));
 
-    editorSize.restoreFrom (*xml, tree);
-    const auto name = xml->getStringAttribute (currentPresetNameAttribute);
-    const auto folder = xml->getStringAttribute (currentPresetFolderAttribute);
-    apvts.replaceState (tree);
-
+    const auto name = document.name (currentPresetNameAttribute);
     if (name.isEmpty() || name == unsavedPresetName)
         return;
 
-    presetLibrary.setCurrentPreset (name, folder);
-
-    for (const auto* child : xml->getChildIterator())
-    {
-        if (child->getTagName().equalsIgnoreCase (snapshotTag))
-        {
-            if (auto values = StateXml::readSnapshot (*child, getParameters().size()); ! values.isEmpty())
-                presetLibrary.setSnapshot (std::move (values));
-            return;
-        }
-    }
+    presetLibrary.setCurrentPreset (name, document.name (currentPresetFolderAttribute));
+    if (!document.snapshot.empty())
+        presetLibrary.setSnapshot (
+            juce::Array<float> (document.snapshot.data(), static_cast<int> (document.snapshot.size())));
 }
 
 bool BrammoltProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

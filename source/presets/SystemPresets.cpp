@@ -1,7 +1,7 @@
 #include "presets/SystemPresets.h"
 
+#include "presets/PresetDocument.h"
 #include "presets/PresetLibrary.h"
-#include "presets/UntrustedXml.h"
 
 #include <map>
 
@@ -17,8 +17,8 @@ juce::File dataFolder (const char* variable, const juce::String& fallback)
 // among them must not block or exhaust the instance being created.
 bool sameContent (const juce::File& a, const juce::File& b)
 {
-    const auto first = UntrustedXml::readFile (a);
-    const auto second = UntrustedXml::readFile (b);
+    const auto first = PresetDocument::readBytes (a);
+    const auto second = PresetDocument::readBytes (b);
     return first.problem.isEmpty() && second.problem.isEmpty() && first.bytes == second.bytes;
 }
 
@@ -26,7 +26,7 @@ bool sameContent (const juce::File& a, const juce::File& b)
 // another process at the same moment never reads half a preset.
 bool copyContent (const juce::File& from, const juce::File& to)
 {
-    const auto content = UntrustedXml::readFile (from);
+    const auto content = PresetDocument::readBytes (from);
     return content.problem.isEmpty() && to.getParentDirectory().createDirectory().wasOk()
         && to.replaceWithData (content.bytes.getData(), content.bytes.getSize());
 }
@@ -61,7 +61,10 @@ void SystemPresets::bringInto (const juce::File& factoryFolder) const
     for (const auto& folder : sources)
         for (const auto& file :
              folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetFileExtension))
-            installed.emplace (file.getFileName(), file);
+            // Only what an instance could load is handed over: a damaged or hostile installed
+            // file stays out of every user's library.
+            if (PresetDocument::readFile (file).document.has_value())
+                installed.emplace (file.getFileName(), file);
 
     if (installed.empty())
         return;

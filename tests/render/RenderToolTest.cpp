@@ -166,6 +166,7 @@ TEST_F (RenderTool, PresetsAndSettingsReachTheHostedParameters)
   <PARAM id="Freeze" value="1.0"/>
   <PARAM id="Bit Depth" value="12.0"/>
   <PARAM id="Not A Parameter" value="5.0"/>
+  <PARAM id="Rate" value="nan"/>
 </BrammoltV2>
 )");
 
@@ -230,6 +231,18 @@ TEST_F (RenderTool, ErrorsNameTheProblemExitWithTwoAndLeaveNothingBehind)
     }
     file ("folder.wav").createDirectory();
     file ("other.shd").replaceWithText ("<Other><PARAM id=\"Drive\" value=\"2\"/></Other>");
+    // Documents the framework's parser never finished reading, and one that reads back otherwise.
+    const std::pair<const char*, const char*> hostilePresets[] = {
+        { "pi-text.shd", "<?x?>y" },
+        { "pi-between.shd", "a<?x?>b" },
+        { "pi-reference.shd", "<?x?>&amp;" },
+        { "pi-comment.shd", "<?x?><!--c-->y" },
+        { "pi-param.shd", "<PARAM id=\"Drive\" value=\"2\"><?x?>y</PARAM>" },
+        { "control.shd", "<PARAM id=\"Drive\x01\" value=\"2\"/>" },
+    };
+    for (const auto& [name, content] : hostilePresets)
+        file (name).replaceWithText (R"(<BrammoltV2 presetName="X" presetFolder="User">)" + juce::String (content)
+                                     + "</BrammoltV2>");
     const auto brokenModule = file ("Broken.vst3/Contents/x86_64-linux/Broken.so");
     brokenModule.getParentDirectory().createDirectory();
     brokenModule.replaceWithData (noise.getData(), noise.getSize());
@@ -254,8 +267,14 @@ TEST_F (RenderTool, ErrorsNameTheProblemExitWithTwoAndLeaveNothingBehind)
         { { "@input.wav", "--set", "Subdivision=1/7" }, "'1/7' is not a value for Subdivision" },
         { { "@input.wav", "--set", "Freeze=maybe" }, "'maybe' is not a value for Freeze" },
         { { "@input.wav", "--preset", "@missing.shd" }, "missing.shd does not exist" },
-        { { "@input.wav", "--preset", "@noise.wav" }, "is not an XML preset file" },
-        { { "@input.wav", "--preset", "@other.shd" }, "is not a Brammolt preset" },
+        { { "@input.wav", "--preset", "@noise.wav" }, "is not a Brammolt preset (it is not well-formed XML" },
+        { { "@input.wav", "--preset", "@other.shd" }, "is not a Brammolt preset (its root element is <Other>" },
+        { { "@input.wav", "--preset", "@pi-text.shd" }, "(it holds a processing instruction)" },
+        { { "@input.wav", "--preset", "@pi-between.shd" }, "(it holds text where a preset has none)" },
+        { { "@input.wav", "--preset", "@pi-reference.shd" }, "(it holds a processing instruction)" },
+        { { "@input.wav", "--preset", "@pi-comment.shd" }, "(it holds a processing instruction)" },
+        { { "--list-params", "--preset", "@pi-param.shd" }, "(it holds a processing instruction)" },
+        { { "@input.wav", "--preset", "@control.shd" }, "(it is not well-formed XML" },
         { { "@input.wav", "--plugin", "@nowhere.vst3" }, "cannot load the plug-in" },
         { { "@input.wav", "--plugin", "@Broken.vst3" }, "cannot load the plug-in" },
         { { "@input.wav", "--bpm", "fast" }, "--bpm needs a number" },

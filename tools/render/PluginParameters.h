@@ -56,9 +56,10 @@ public:
     // that does not fit the parameter.
     void set (const juce::String& identifier, const juce::String& value);
 
-    // Applies the PARAM values of a preset file (.shd) by identifier, as the plug-in's
-    // own preset loader does: unknown ids are ignored, a PARAM without a value means the
-    // default, parameters without a PARAM keep their value.
+    // Applies the PARAM values of a preset file (.shd), read as the plug-in reads it: unknown
+    // ids are ignored, a PARAM without a value (or with one no float can hold) means the
+    // default, parameters without a PARAM keep their value. Throws RenderError naming why a
+    // file is refused.
     void applyPreset (const juce::File& presetFile);
 
     // A lane for a parameter from points whose values are given like set()'s, e.g. "0:1/4" or
