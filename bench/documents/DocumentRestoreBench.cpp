@@ -58,16 +58,16 @@ const std::vector<std::pair<const char*, std::string>>& documents()
         {"entity declarations", fill ("<!DOCTYPE a [", "<!ENTITY a \"&a;\">", "]><BrammoltV2/>")},
         {"element flood", fill ("<BrammoltV2>", "<a/>", "</BrammoltV2>")},
         // Taken.
-        {"comment", fill ("<BrammoltV2><!--", "-", "--></BrammoltV2>")},
+        {"comment", fill ("<BrammoltV2><!--", "c", "--></BrammoltV2>")},
         {"white space", fill ("<BrammoltV2>", " ", "</BrammoltV2>")},
         {"largest snapshot taken", "<BrammoltV2>" + snapshot (attributes ("0.5", 1980)) + "</BrammoltV2>"},
         {"largest root taken", "<BrammoltV2" + attributes ("", 1999) + "/>"},
         {"most elements taken", "<BrammoltV2>" + repeated ("<PARAM id=\"Rate\" value=\"2\"/>", 999) + "</BrammoltV2>"},
-        {"longest values, most references", "<BrammoltV2" + attributes (repeated ("&#233;", 682), 4) + ">" +
-                                                repeated ("<PARAM" + attributes (repeated ("x", 4000), 6) + "/>", 40) +
-                                                "</BrammoltV2>"},
+        {"longest values, most references",
+         "<BrammoltV2" + attributes (repeated ("&#233;", 682), 4) + ">" +
+             repeated ("<PARAM" + attributes (repeated ("x", 4000), 6) + "/>", cap / 24100) + "</BrammoltV2>"},
         {"values full of quotes", "<BrammoltV2 currentPresetName=\"" + repeated ("&quot;", 255) + "\">" +
-                                      repeated ("<a" + attributes (repeated ("&quot;", 4096), 1) + "/>", 40) +
+                                      repeated ("<a" + attributes (repeated ("&quot;", 4096), 1) + "/>", cap / 24600) +
                                       "</BrammoltV2>"},
     };
     return all;
@@ -98,7 +98,7 @@ void restoreWorstCase (benchmark::State& state)
 
     for (auto _ : state)
         processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-    state.counters["MB"] = static_cast<double> (block.getSize()) / (1 << 20);
+    state.counters["KB"] = static_cast<double> (block.getSize()) / 1024;
 }
 BENCHMARK (restoreWorstCase)->DenseRange (0, 14)->Unit (benchmark::kMillisecond)->Iterations (3);
 

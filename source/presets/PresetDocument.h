@@ -37,8 +37,9 @@ struct PresetDocument
     struct Reading;
 
     // A preset or state holds a few dozen elements in a few kilobytes; far larger files are not
-    // ours and are refused unread.
-    static constexpr juce::int64 maximumBytes = 1 << 20;
+    // ours and are refused unread. The parser reads a whole start tag before its handler can
+    // count the attributes, so this also bounds what a flood of them costs.
+    static constexpr juce::int64 maximumBytes = 256 * 1024;
 
     static Reading read (const char* text, size_t numBytes);
 

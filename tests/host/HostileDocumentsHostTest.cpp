@@ -131,7 +131,7 @@ TEST (HostileDocuments, WhatIsTakenSavesAsAPlainState)
     // Within what a document may hold, so each is taken; only what Brammolt knows is kept.
     const Document floods[] = {
         {"flooded snapshot", presetState (snapshotFlood (1900))},
-        {"values full of quotes", presetState (snapshotFlood (0), quoteFlood (200))},
+        {"values full of quotes", presetState (snapshotFlood (0), quoteFlood (50))},
         {"unknown elements and parameters",
          presetState (R"(<PARAM id="Mystery" value="1"/><Extra a="&quot;"><PARAM id="Drive" value="2"/></Extra>)" +
                       snapshotFlood (0))},
