@@ -20,8 +20,7 @@
 namespace
 {
 // Far above anything a state or preset of ours holds (depth 2, about 20 elements and 60
-// attributes, names of a few dozen bytes), yet small enough that no document costs more than
-// a few milliseconds.
+// attributes, names of a few dozen bytes), and small enough that what we keep stays cheap.
 constexpr int maximumDepth = 32;
 constexpr int maximumElements = 1000;
 constexpr int maximumAttributes = 2000;
