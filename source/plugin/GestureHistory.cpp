@@ -1,5 +1,7 @@
 #include "plugin/GestureHistory.h"
 
+#include <utility>
+
 namespace
 {
 // A gesture's change to one parameter. The gesture has made it already when it is recorded,

@@ -137,7 +137,8 @@ TEST_F (PresetDialogWindowTest, AFailedSaveKeepsTheDialogOpenSaysWhyAndLeavesThe
         EXPECT_EQ (reason->getText(), why);
         EXPECT_FALSE (root.getChildFile ("User/Pad.shd").exists());
         EXPECT_EQ (library.getCurrentName(), "A");
-        EXPECT_EQ (harness.presetBox().getSelectedId(), 1);
+        EXPECT_EQ (library.getCurrentIndex(), 0);
+        EXPECT_TRUE (harness.presetBox().getText().endsWith ("A")) << "A, or A marked as modified";
     };
 
     {
