@@ -12,7 +12,8 @@ BrammoltProcessor::BrammoltProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, &undoManager, stateType, createParameterLayout()),
+      // No undo manager: the tree would record every value a host automates.
+      apvts (*this, nullptr, stateType, createParameterLayout()),
       presetLibrary (apvts)
 {
     namespace id = ParameterIds;
@@ -26,6 +27,8 @@ BrammoltProcessor::BrammoltProcessor()
     // audio thread (VST3, LV2 events, a MIDI note's Freeze), so that call happens here.
     for (auto* parameter : getParameters())
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
+
+    startTimerHz (50);
 }
 
 BrammoltProcessor::~BrammoltProcessor() = default;
@@ -155,11 +158,16 @@ void BrammoltProcessor::toggleFreezeFromMidi (const juce::MidiBuffer& midi, int 
 {
     for (const auto event : midi)
     {
-        if (event.samplePosition < midiStart || event.samplePosition >= midiEnd || ! isFreezeNote (event))
-            continue;
-        if (auto* freeze = apvts.getParameter (ParameterIds::freeze))
-            freeze->setValueNotifyingHost (freeze->getValue() > 0.5f ? 0.0f : 1.0f);
+        if (event.samplePosition >= midiStart && event.samplePosition < midiEnd && isFreezeNote (event))
+            mirror.freeze.toggle();
     }
+}
+
+void BrammoltProcessor::timerCallback()
+{
+    if (const auto on = mirror.freeze.takeUnpublished())
+        if (auto* freeze = apvts.getParameter (ParameterIds::freeze))
+            freeze->setValueNotifyingHost (*on ? 1.0f : 0.0f);
 }
 
 void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int midiStart, int midiEnd)
@@ -170,7 +178,7 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
 
     toggleFreezeFromMidi (midi, midiStart, midiEnd);
 
-    const auto freeze = mirror.freeze.load();
+    const auto freeze = mirror.freeze.isOn();
     const auto syncOn = mirror.syncOn.load();
     const auto zcReverse = mirror.zcReverse.load();
     const auto rate = mirror.rate.load();
@@ -415,7 +423,7 @@ void BrammoltProcessor::parameterChanged (const juce::String& parameterID, float
     if (parameterID == id::rate)
         mirror.rate.exchange (newValue);
     else if (parameterID == id::freeze)
-        mirror.freeze.exchange (on);
+        mirror.freeze.setFromParameter (on);
     else if (parameterID == id::dcOffset)
         mirror.dcOffset.exchange (newValue);
     else if (parameterID == id::chaos)
@@ -466,7 +474,12 @@ void BrammoltProcessor::tapTempo()
 {
     tempoClock.registerTap (juce::Time::getMillisecondCounterHiRes());
     if (auto* parameter = apvts.getParameter (ParameterIds::bpm))
+    {
+        // A tap is a gesture of its own, for the host and for undo.
+        parameter->beginChangeGesture();
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (tempoClock.manualBpm.load())));
+        parameter->endChangeGesture();
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,5 +1,6 @@
 #include "presets/PresetLibrary.h"
 
+#include "presets/FileReplacement.h"
 #include "presets/PresetDocument.h"
 #include "presets/SystemPresets.h"
 
@@ -151,26 +152,37 @@ bool PresetLibrary::loadPreset (int index)
     return true;
 }
 
-void PresetLibrary::savePreset (const juce::String& name, const juce::String& folder)
+juce::Result PresetLibrary::savePreset (const juce::String& name, const juce::String& folder)
 {
-    if (! isUsableName (name) || ! isUsableName (folder))
-        return;
+    for (const auto& part : {name, folder})
+        if (const auto reason = whyUnusable (part); reason.isNotEmpty())
+            return juce::Result::fail (reason);
+
+    const auto xml = parameterState.copyState().createXml();
+    if (xml == nullptr)
+        return juce::Result::fail ("Nothing to save.");
+    xml->setAttribute (presetNameAttribute, name);
+    xml->setAttribute (presetFolderAttribute, folder);
 
     const auto directory = getPresetRoot().getChildFile (folder);
-    directory.createDirectory();
+    if (directory.existsAsFile())
+        return juce::Result::fail ("Not saved: a file named \"" + folder + "\" is in the way.");
 
-    if (const auto xml = parameterState.copyState().createXml())
+    auto written = directory.createDirectory();
+    if (written.wasOk())
     {
-        xml->setAttribute (presetNameAttribute, name);
-        xml->setAttribute (presetFolderAttribute, folder);
-        // Written beside the target and then moved over it, so a failed write keeps the old file.
-        xml->writeTo (directory.getChildFile (name + presetFileExtension));
+        const auto text = xml->toString();
+        written = replaceFileContent (directory.getChildFile (name + presetFileExtension), text.toRawUTF8(),
+                                      text.getNumBytesAsUTF8());
     }
+    if (written.failed())
+        return juce::Result::fail ("Not saved: " + written.getErrorMessage());
 
     currentName = name;
     currentFolder = folder;
     captureSnapshot();
     rescanPresets();
+    return juce::Result::ok();
 }
 
 void PresetLibrary::deleteCurrentPreset()

@@ -56,7 +56,9 @@ public:
 
     void rescanPresets();
     bool loadPreset (int index);
-    void savePreset (const juce::String& name, const juce::String& folder);
+    // Writes the current values as a preset and makes it current; on failure nothing
+    // changes and the result says why in one line.
+    juce::Result savePreset (const juce::String& name, const juce::String& folder);
     void deleteCurrentPreset();
     void previousPreset();
     void nextPreset();

@@ -1,5 +1,6 @@
 #include "presets/SystemPresets.h"
 
+#include "presets/FileReplacement.h"
 #include "presets/PresetDocument.h"
 #include "presets/PresetLibrary.h"
 
@@ -22,13 +23,13 @@ bool sameContent (const juce::File& a, const juce::File& b)
     return first.problem.isEmpty() && second.problem.isEmpty() && first.bytes == second.bytes;
 }
 
-// Written through a temporary file and renamed, so that a plug-in instance starting in
-// another process at the same moment never reads half a preset.
+// Replaced whole or not at all: neither a full disk nor a plug-in instance starting in
+// another process at the same moment ever sees half a preset.
 bool copyContent (const juce::File& from, const juce::File& to)
 {
     const auto content = PresetDocument::readBytes (from);
-    return content.problem.isEmpty() && to.getParentDirectory().createDirectory().wasOk()
-        && to.replaceWithData (content.bytes.getData(), content.bytes.getSize());
+    return content.problem.isEmpty() && to.getParentDirectory().createDirectory().wasOk() &&
+           replaceFileContent (to, content.bytes.getData(), content.bytes.getSize()).wasOk();
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "HostTestSupport.h"
+#include "helpers/MessagePump.h"
 
 #include <cmath>
 #include <set>
@@ -112,10 +113,13 @@ TEST (EngineHost, MidiNoteTogglesFreezeAsTheHostSeesIt)
         plugin->processBlock (buffer, midi);
     };
 
+    // The plug-in tells the host from its message thread, not from the audio callback.
+    const auto freezeIsOn = [&] { return freeze->getValue() > 0.5f; };
     playNote (60);
-    EXPECT_GT (freeze->getValue(), 0.5f);
+    EXPECT_TRUE (messagePump::runUntil (freezeIsOn));
     playNote (70); // outside 48..63
-    EXPECT_GT (freeze->getValue(), 0.5f);
+    messagePump::runFor (100);
+    EXPECT_TRUE (freezeIsOn());
     playNote (48);
-    EXPECT_LT (freeze->getValue(), 0.5f);
+    EXPECT_TRUE (messagePump::runUntil ([&] { return !freezeIsOn(); }));
 }

@@ -1,4 +1,5 @@
 #include "engine/ToneStages.h"
+#include "helpers/MessagePump.h"
 #include "plugin/BrammoltProcessor.h"
 
 #include <gtest/gtest.h>
@@ -179,11 +180,37 @@ TEST (Pipeline, MidiNotesToggleFreeze)
         midi.addEvent (juce::MidiMessage::noteOff (1, 60), 200);
 
         engine.process (256, sine, 2, &midi);
-        EXPECT_EQ (engine.processor.apvts.getRawParameterValue (ParameterIds::freeze)->load() > 0.5f, frozen) << what;
-        EXPECT_EQ (engine.processor.mirror.freeze.load(), frozen) << what;
+        EXPECT_EQ (engine.processor.mirror.freeze.isOn(), frozen) << what;
         for (const auto& channel : engine.processor.channels)
             EXPECT_EQ (channel.recordEnabled, ! frozen) << what; // in this same block
+
+        // The parameter follows from the message thread, never from the audio callback.
+        const auto* parameter = engine.processor.apvts.getRawParameterValue (ParameterIds::freeze);
+        EXPECT_FALSE (parameter->load() > 0.5f) << what;
+        EXPECT_TRUE (messagePump::runUntil ([&] { return (parameter->load() > 0.5f) == frozen; })) << what;
     }
+}
+
+TEST (Pipeline, AFreezeNoteIsNotUndoneByTheParameterItHasNotReachedYet)
+{
+    Engine engine;
+    engine.prepare (256);
+    juce::MidiBuffer note;
+    note.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+    auto& freeze = engine.processor.mirror.freeze;
+
+    engine.process (256, sine, 2, &note);
+    engine.processor.parameterChanged (ParameterIds::freeze, 0.0f); // e.g. the host's value, arriving late
+    EXPECT_TRUE (freeze.isOn());
+    engine.process (256, sine, 2, &note); // the second note flips what the audio thread had
+    EXPECT_FALSE (freeze.isOn());
+    engine.process (256, sine, 2, &note);
+    ASSERT_TRUE (freeze.isOn());
+
+    const auto* parameter = engine.processor.apvts.getRawParameterValue (ParameterIds::freeze);
+    ASSERT_TRUE (messagePump::runUntil ([&] { return parameter->load() > 0.5f; }));
+    engine.processor.parameterChanged (ParameterIds::freeze, 0.0f); // once it has, the parameter rules again
+    EXPECT_FALSE (freeze.isOn());
 }
 
 TEST (Pipeline, FullyDryIsTheClippedInputFromTheSecondBlockOn)
@@ -501,7 +528,7 @@ TEST (Pipeline, BlockLongerThanPreparedIsProcessedInPreparedSlices)
                     ASSERT_EQ (output.getSample (c, offset + i), expected.getSample (c, i)) << round << " " << offset + i;
         }
     }
-    EXPECT_TRUE (whole.processor.mirror.freeze.load());
+    EXPECT_TRUE (whole.processor.mirror.freeze.isOn());
 }
 
 TEST (Pipeline, ChannelsBeyondTheSecondGetGainDriveAndClipperButNoDry)
@@ -583,7 +610,7 @@ TEST (Pipeline, EmptyAndUnpreparedBlocksAreHarmless)
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 0);
     juce::AudioBuffer<float> empty (2, 0);
     engine.processor.processBlock (empty, midi);
-    EXPECT_TRUE (engine.processor.mirror.freeze.load());
+    EXPECT_TRUE (engine.processor.mirror.freeze.isOn());
 
     engine.processor.releaseResources();
     juce::AudioBuffer<float> afterRelease (2, 64);
