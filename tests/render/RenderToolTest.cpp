@@ -89,9 +89,9 @@ TEST_F (RenderTool, WritesA24BitWavAtTheInputRateWithTheTailAfterIt)
         ASSERT_EQ (output.samples.getNumChannels(), format.channels);
         ASSERT_EQ (output.samples.getNumSamples(), length + static_cast<int> (0.25 * format.sampleRate));
 
-        // A fully dry signal below the clipper's knee comes back as it went in, from the
-        // second block on (the first one ramps the mix in), and the tail is silent.
-        EXPECT_LT (largestDifference (output.samples, source.samples, 256, length), 1.0e-6f);
+        // A fully dry signal below the clipper's knee comes back as it went in, and the tail
+        // is silent.
+        EXPECT_LT (largestDifference (output.samples, source.samples, 0, length), 1.0e-6f);
         EXPECT_LT (output.samples.getMagnitude (length, output.samples.getNumSamples() - length), 1.0e-6f);
     }
 }
@@ -308,7 +308,7 @@ TEST_F (RenderTool, NeverOverwritesItsInput)
         auto arguments = juce::StringArray { "@input.wav" };
         arguments.addArray (target);
         const auto result = run (arguments);
-        EXPECT_EQ (result.exitCode, 2);
+        EXPECT_EQ (result.exitCode, 1);
         EXPECT_TRUE (result.output.contains ("refusing to overwrite the input")) << result.output;
         EXPECT_FALSE (file ("out.wav").exists());
     }
@@ -335,7 +335,7 @@ TEST_F (RenderToolEngine, DryWetZeroIsTheInputThroughTheOutputClipper)
         for (int i = 0; i < expected.getNumSamples(); ++i)
             expected.setSample (channel, i, outputClipper (expected.getSample (channel, i)));
 
-    EXPECT_LT (largestDifference (output.samples, expected, 256, expected.getNumSamples()), 2.0e-6f);
+    EXPECT_LT (largestDifference (output.samples, expected, 0, expected.getNumSamples()), 2.0e-6f);
 }
 
 TEST_F (RenderToolEngine, FreezeFromTheStartLeavesNothingToLoop)
