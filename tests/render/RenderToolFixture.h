@@ -145,17 +145,23 @@ protected:
         return readAudio (target);
     }
 
-    // The tool refuses the arguments: status 1, one line naming the problem, nothing written.
-    void expectRefused (const juce::StringArray& arguments, const juce::String& expectedMessage) const
+    // The run ends with this status and one line naming the problem, and nothing is written.
+    void expectError (const juce::StringArray& arguments, const juce::String& expectedMessage, int status) const
     {
         const auto before = folderContents();
         const auto result = run (arguments);
-        EXPECT_EQ (result.exitCode, 1);
+        EXPECT_EQ (result.exitCode, status);
         const auto message = result.output.trim();
         EXPECT_FALSE (message.containsChar ('\n')) << message;
         EXPECT_TRUE (message.startsWith ("brammolt-render: ")) << message;
         EXPECT_TRUE (message.contains (expectedMessage)) << message;
         EXPECT_EQ (folderContents(), before);
+    }
+
+    // Options or settings the tool cannot use: it renders nothing (status 1).
+    void expectRefused (const juce::StringArray& arguments, const juce::String& expectedMessage) const
+    {
+        expectError (arguments, expectedMessage, 1);
     }
 
     juce::StringArray folderContents() const

@@ -215,7 +215,7 @@ TEST_F (RenderTool, PresetsAndSettingsReachTheHostedParameters)
     }
 }
 
-TEST_F (RenderTool, ErrorsNameTheProblemExitWithTwoAndLeaveNothingBehind)
+TEST_F (RenderTool, ErrorsNameTheProblemTellRefusalFromFailureAndLeaveNothingBehind)
 {
     writeAudio ("input.wav", glide (48000.0, 0.5, 2, 0.5f), 48000.0);
     juce::MemoryBlock noise (4096);
@@ -234,18 +234,20 @@ TEST_F (RenderTool, ErrorsNameTheProblemExitWithTwoAndLeaveNothingBehind)
     brokenModule.getParentDirectory().createDirectory();
     brokenModule.replaceWithData (noise.getData(), noise.getSize());
 
+    // Status 2: the file failed. Status 1: the options or settings cannot be used at all.
     struct Case
     {
         juce::StringArray arguments;
         juce::String message;
+        int status = 1;
     };
     const Case cases[] = {
-        { { "@missing.wav" }, "input " + file ("missing.wav").getFullPathName() + " does not exist" },
+        { { "@missing.wav" }, "input " + file ("missing.wav").getFullPathName() + " does not exist", 2 },
         { { "@folder.wav" }, "is a folder" },
-        { { "@noise.wav" }, "is not a readable WAV, AIFF or FLAC file" },
-        { { "@empty.flac" }, "is not a readable WAV, AIFF or FLAC file" },
-        { { "@cut.wav" }, "is damaged" },
-        { { "@cut.flac" }, "is damaged" },
+        { { "@noise.wav" }, "is not a readable WAV, AIFF or FLAC file", 2 },
+        { { "@empty.flac" }, "is not a readable WAV, AIFF or FLAC file", 2 },
+        { { "@cut.wav" }, "is damaged", 2 },
+        { { "@cut.flac" }, "is damaged", 2 },
         { { "@input.wav", "--set", "Wobble=1" }, "unknown parameter 'Wobble'" },
         { { "@input.wav", "--set", "Drive" }, "--set needs \"ID=VALUE\"" },
         { { "@input.wav", "--set", "Drive=loud" }, "'loud' is not a value for Drive" },
@@ -260,7 +262,7 @@ TEST_F (RenderTool, ErrorsNameTheProblemExitWithTwoAndLeaveNothingBehind)
         { { "@input.wav", "--plugin", "@Broken.vst3" }, "cannot load the plug-in" },
         { { "@input.wav", "--bpm", "fast" }, "--bpm needs a number" },
         { { "@input.wav", "--freeze-at", "0.1,soon" }, "--freeze-at needs a number" },
-        { { "@input.wav", "--freeze-at", "3" }, "lies beyond the end of the render" },
+        { { "@input.wav", "--freeze-at", "3" }, "lies beyond the end of the render", 2 },
         { { "@input.wav", "--block-size", "0" }, "--block-size needs a number" },
         { { "@input.wav", "--png-size", "640" }, "--png-size needs WIDTHxHEIGHT" },
         { { "@input.wav", "--frobnicate" }, "unknown option --frobnicate" },
@@ -274,9 +276,9 @@ TEST_F (RenderTool, ErrorsNameTheProblemExitWithTwoAndLeaveNothingBehind)
         { { "@input.wav", "--automate", "Subdivision=0:1/4,1:1/7" }, "'1/7' is not a value for Subdivision" },
         { { "@input.wav", "--automate", "Drive=0:9" }, "out of range" },
         { { "@input.wav", "--automate", "Drive=0:2", "--automate", "drive=1:3" }, "names drive twice" },
-        { { "@input.wav", "-o", "@nowhere/out.wav" }, "its folder does not exist" },
+        { { "@input.wav", "-o", "@nowhere/out.wav" }, "its folder does not exist", 2 },
         // The render itself succeeds here; the picture cannot be written, so the WAV is not either.
-        { { "@input.wav", "--png", "@nowhere/plot.png" }, "its folder does not exist" },
+        { { "@input.wav", "--png", "@nowhere/plot.png" }, "its folder does not exist", 2 },
     };
 
     for (const auto& testCase : cases)
@@ -285,7 +287,7 @@ TEST_F (RenderTool, ErrorsNameTheProblemExitWithTwoAndLeaveNothingBehind)
         auto arguments = juce::StringArray { "-o", "@out.wav" };
         arguments.addArray (testCase.arguments);
         SCOPED_TRACE (arguments.joinIntoString (" "));
-        expectRefused (arguments, testCase.message);
+        expectError (arguments, testCase.message, testCase.status);
     }
 }
 
