@@ -52,8 +52,8 @@ void BrammoltProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     inputGainTarget = decibelsToGain (parameterValue (id::inputGain));
 
     // The mix, the input gain and the drive are taken at the first block, not here: an LV2
-    // host restores a state after the plug-in is prepared, and must hear the same first block
-    // as a host that restores before. The gain and the drive start at their values then,
+    // host restores a state after the plug-in is prepared, and a VST3 host hands over the
+    // values it set before playback with the first block. All three start at those values
     // rather than glide or ramp to them.
     startFromCurrentValues = true;
     dryWetMixer.prepare (sliceLength);
@@ -322,7 +322,10 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
     if (numChannels > 0)
         waveformFeed.append (buffer.getReadPointer (0), numSamples, channels[0].playWindow);
 
-    dryWetMixer.setMix (mirror.dryWet.load());
+    if (startFromCurrentValues)
+        dryWetMixer.startAt (mirror.dryWet.load());
+    else
+        dryWetMixer.setMix (mirror.dryWet.load());
     dryWetMixer.apply (buffer);
 
     for (int c = 0; c < numChannels; ++c)

@@ -50,13 +50,14 @@ TEST (EngineHost, FullyDryPassesTheInputUnchanged)
     parameterNamed (*plugin, "Dry/Wet")->setValueNotifyingHost (0.0f);
     parameterNamed (*plugin, "Drive")->setValueNotifyingHost (1.0f);
 
-    runSine (*plugin, 8, [] (int block, int done, const juce::AudioBuffer<float>& output) {
-        if (block < 2) // the block after prepare ramps the mix
-            return;
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 512; ++i)
-                ASSERT_NEAR (output.getSample (c, i), sineAt (done + i), 1.0e-5f) << block << " " << i;
-    });
+    // Set after prepare, the values arrive with the first block and hold from its first sample.
+    runSine (*plugin, 8,
+             [] (int block, int done, const juce::AudioBuffer<float>& output)
+             {
+                 for (int c = 0; c < 2; ++c)
+                     for (int i = 0; i < 512; ++i)
+                         ASSERT_NEAR (output.getSample (c, i), sineAt (done + i), 1.0e-5f) << block << " " << i;
+             });
 }
 
 TEST (EngineHost, DrivenMixChangesTheSound)

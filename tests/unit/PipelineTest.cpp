@@ -213,29 +213,43 @@ TEST (Pipeline, AFreezeNoteIsNotUndoneByTheParameterItHasNotReachedYet)
     EXPECT_FALSE (freeze.isOn());
 }
 
-TEST (Pipeline, FullyDryIsTheClippedInputFromTheSecondBlockOn)
+TEST (Pipeline, FullyDryIsTheClippedInputFromTheFirstSample)
 {
-    Engine engine;
-    engine.set (ParameterIds::dryWet, 0.0f);
-    engine.set (ParameterIds::inputGain, 12.0f); // the dry copy is taken before the gain
-    engine.set (ParameterIds::drive, 8.0f);
-    engine.set (ParameterIds::glitchProb, 1.0f);
-    engine.set (ParameterIds::bitDepth, 3.0f);
-    engine.prepare (512);
-
-    const auto first = engine.process (512, loudNoise);
-    auto differs = false;
-    for (int i = 0; i < 512; ++i)
-        differs = differs || std::abs (first.getSample (0, i) - plainClip (loudNoise (i))) > 1.0e-3f;
-    EXPECT_TRUE (differs); // the first block after prepare ramps from dry 0.5 and wet 1
-
-    for (int block = 1; block < 4; ++block)
+    // A host sets values before prepare, or restores them after it (LV2): either way the
+    // first block starts there, with no ramp from anything earlier.
+    for (const auto setBeforePrepare : {true, false})
     {
-        const auto start = engine.samplesDone;
-        const auto output = engine.process (512, loudNoise);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 512; ++i)
-                ASSERT_NEAR (output.getSample (c, i), plainClip (loudNoise (start + i)), 1.0e-6f) << block << " " << i;
+        SCOPED_TRACE (setBeforePrepare ? "set before prepare" : "set after prepare");
+        Engine engine;
+        engine.set (ParameterIds::dryWet, 1.0f);
+        engine.prepare (512);
+        engine.process (512, loudNoise); // a first run at the old values
+        if (setBeforePrepare)
+            engine.processor.releaseResources();
+
+        const auto setUp = [&engine]
+        {
+            engine.set (ParameterIds::dryWet, 0.0f);
+            engine.set (ParameterIds::inputGain, 12.0f); // the dry copy is taken before the gain
+            engine.set (ParameterIds::drive, 8.0f);
+            engine.set (ParameterIds::glitchProb, 1.0f);
+            engine.set (ParameterIds::bitDepth, 3.0f);
+        };
+        if (setBeforePrepare)
+            setUp();
+        engine.prepare (512);
+        if (!setBeforePrepare)
+            setUp();
+
+        for (int block = 0; block < 4; ++block)
+        {
+            const auto start = engine.samplesDone;
+            const auto output = engine.process (512, loudNoise);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_NEAR (output.getSample (c, i), plainClip (loudNoise (start + i)), 1.0e-6f)
+                        << block << " " << i;
+        }
     }
 }
 
@@ -553,8 +567,6 @@ TEST (Pipeline, ChannelsBeyondTheSecondGetGainDriveAndClipperButNoDry)
         {
             for (int c = 0; c < 2; ++c)
                 ASSERT_EQ (output.getSample (c, i), expected.getSample (c, i));
-            if (block == 0)
-                continue; // the first block ramps the wet gain
             const auto x = loudNoise (start + i) * gain;
             const auto extra = plainClip (std::sqrt (0.5f) * tanhf (2.0f * x) / tanhf (2.0f));
             for (int c = 2; c < 4; ++c)

@@ -150,6 +150,12 @@ float PluginParameters::normalisedFromText (const Binding& binding, const juce::
     return normalisedFromValue (spec, *number);
 }
 
+void PluginParameters::resetToDefaults()
+{
+    for (const auto& binding : bindings)
+        binding.parameter->setValue (binding.parameter->getDefaultValue());
+}
+
 void PluginParameters::set (const juce::String& identifier, const juce::String& value)
 {
     const auto& binding = find (identifier);
@@ -210,6 +216,13 @@ void PluginParameters::apply (juce::AudioPluginInstance& plugin, const std::vect
     const auto& parameters = plugin.getParameters();
     for (size_t i = 0; i < values.size() && i < static_cast<size_t> (parameters.size()); ++i)
         parameters[static_cast<int> (i)]->setValue (values[i]);
+}
+
+void PluginParameters::applyStart (juce::AudioPluginInstance& plugin, const std::vector<AutomationLane>& lanes)
+{
+    const auto& parameters = plugin.getParameters();
+    for (const auto& lane : lanes)
+        parameters[lane.parameterIndex()]->setValue (lane.valueAt (0.0));
 }
 
 juce::String PluginParameters::withUnit (const Binding& binding, const juce::String& text) const
