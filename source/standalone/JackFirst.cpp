@@ -30,12 +30,14 @@ JackFirst::JackFirst (juce::PropertySet& settingsToRead)
     : settings (settingsToRead)
     , previousFallback (settingsToRead.getFallbackPropertySet())
 {
-    if (settings.containsKey (audioSetupKey))
+    if (settings.getXmlValue (audioSetupKey) != nullptr)
         return;
     const auto setup = runningJackSetup();
     if (setup == nullptr)
         return;
 
+    // The holder saves an empty value when no device was ever chosen; it would hide the offer.
+    settings.removeValue (audioSetupKey);
     offer.setValue (audioSetupKey, setup.get());
     offer.setFallbackPropertySet (previousFallback);
     settings.setFallbackPropertySet (&offer);
