@@ -3,6 +3,7 @@
 #include "presets/FileReplacement.h"
 #include "presets/PresetDocument.h"
 #include "presets/SystemPresets.h"
+#include "presets/XdgFolder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,9 @@ PresetLibrary::PresetLibrary (juce::AudioProcessorValueTreeState& state) : param
 
 juce::File PresetLibrary::getPresetRoot()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+    // The framework's folder (~/.config) does not follow $XDG_CONFIG_HOME; the scripts that
+    // install and remove presets do, so the library must too.
+    return xdgFolder ("XDG_CONFIG_HOME", juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory))
         .getChildFile ("Audio/Presets/Quillfen/Brammolt");
 }
 

@@ -3,17 +3,12 @@
 #include "presets/FileReplacement.h"
 #include "presets/PresetDocument.h"
 #include "presets/PresetLibrary.h"
+#include "presets/XdgFolder.h"
 
 #include <map>
 
 namespace
 {
-juce::File dataFolder (const char* variable, const juce::String& fallback)
-{
-    const auto value = juce::SystemStats::getEnvironmentVariable (variable, {});
-    return juce::File (value.isNotEmpty() && juce::File::isAbsolutePath (value) ? value : fallback);
-}
-
 // Preset files are read as regular files of bounded size only: a pipe or a link to a device
 // among them must not block or exhaust the instance being created.
 bool sameContent (const juce::File& a, const juce::File& b)
@@ -41,7 +36,7 @@ SystemPresets::SystemPresets (juce::Array<juce::File> sourceFolders)
 juce::Array<juce::File> SystemPresets::installedFolders()
 {
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    juce::Array<juce::File> roots{dataFolder ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName())};
+    juce::Array<juce::File> roots{xdgFolder ("XDG_DATA_HOME", home.getChildFile (".local/share"))};
 
     auto shared = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {});
     if (shared.isEmpty())

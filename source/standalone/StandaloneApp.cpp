@@ -1,3 +1,4 @@
+#include "JackFirst.h"
 #include "StandaloneWindow.h"
 
 #include <atomic>
@@ -83,8 +84,8 @@ private:
 } // namespace
 
 // Brammolt as a desktop application: the plug-in with its editor, on the ALSA or JACK device
-// chosen in the settings, listening to every MIDI input. It starts, and stays usable, with no
-// audio device at all.
+// chosen in the settings (a running JACK server when there are none), listening to every MIDI
+// input. It starts, and stays usable, with no audio device at all.
 class BrammoltStandaloneApp final : public juce::JUCEApplication, private juce::Timer
 {
 public:
@@ -107,9 +108,12 @@ public:
         handleTerminationOnTheMessageThread();
         startTimer (50);
 
+        auto* userSettings = settings.getUserSettings();
+        const JackFirst jackFirst (*userSettings);
         auto holder = std::make_unique<juce::StandalonePluginHolder> (
-            settings.getUserSettings(), false, juce::String(), nullptr,
-            juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), true);
+            userSettings, false, juce::String(), nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
+            true);
+        jackFirst.fallBackIfNothingOpened (holder->deviceManager);
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         {
             headlessHolder = std::move (holder);

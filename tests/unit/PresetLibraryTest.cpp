@@ -43,6 +43,27 @@ TEST_F (PresetLibraryTest, FreshHomeGetsItsFoldersAndNoPreset)
     EXPECT_EQ (library.getCurrentIndex(), -1);
 }
 
+TEST_F (PresetLibraryTest, RootFollowsAnAbsoluteXdgConfigHome)
+{
+    const auto elsewhere = home.path().getChildFile ("elsewhere");
+    // $XDG_CONFIG_HOME | where the library is
+    const std::pair<juce::String, juce::File> cases[] = {
+        { elsewhere.getFullPathName(), elsewhere.getChildFile ("Audio/Presets/Quillfen/Brammolt") },
+        { "relative/config", root },
+        { "", root },
+    };
+    for (const auto& [value, expected] : cases)
+    {
+        setenv ("XDG_CONFIG_HOME", value.toRawUTF8(), 1);
+        EXPECT_EQ (PresetLibrary::getPresetRoot(), expected) << "XDG_CONFIG_HOME=" << value;
+    }
+
+    setenv ("XDG_CONFIG_HOME", elsewhere.getFullPathName().toRawUTF8(), 1);
+    BrammoltProcessor processor;
+    EXPECT_TRUE (elsewhere.getChildFile ("Audio/Presets/Quillfen/Brammolt/User").isDirectory());
+    EXPECT_FALSE (root.exists());
+}
+
 TEST_F (PresetLibraryTest, LooseRootPresetReplacesFactoryNamesakeAndLoadsFirst)
 {
     writePreset (root.getChildFile ("Loose.shd"), presetText ({ { "Drive", "5" }, { "Chaos", "0.5" } }));
