@@ -40,7 +40,7 @@ std::string attributes (const std::string& value, size_t count = std::string::np
 std::string snapshot (const std::string& extraAttributes = {})
 {
     std::string text = "<PresetSnapshot";
-    for (int i = 0; i < 19; ++i)
+    for (size_t i = 0; i < ParameterIds::all.size(); ++i)
         text += " p" + std::to_string (i) + "=\"0.5\"";
     return text + extraAttributes + "/>";
 }

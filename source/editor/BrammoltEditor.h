@@ -80,8 +80,9 @@ private:
     std::array<std::unique_ptr<juce::Slider>, 9> knobs;
     std::array<std::unique_ptr<SliderAttachment>, 9> knobAttachments;
 
-    std::unique_ptr<juce::TextButton> freezeButton, zcRevButton, syncButton, tapButton, singleWinButton;
-    std::unique_ptr<ButtonAttachment> freezeAttachment, zcRevAttachment, syncAttachment, singleWinAttachment;
+    std::unique_ptr<juce::TextButton> freezeButton, zcRevButton, syncButton, lockButton, tapButton, singleWinButton;
+    std::unique_ptr<ButtonAttachment> freezeAttachment, zcRevAttachment, syncAttachment, lockAttachment,
+        singleWinAttachment;
 
     std::unique_ptr<juce::ComboBox> subdivisionBox;
     std::unique_ptr<ComboBoxAttachment> subdivisionAttachment;

@@ -16,11 +16,7 @@ BrammoltProcessor::BrammoltProcessor()
       apvts (*this, nullptr, stateType, createParameterLayout()),
       presetLibrary (apvts)
 {
-    namespace id = ParameterIds;
-    for (const auto* parameterId : { id::rate, id::freeze, id::dcOffset, id::inputGain, id::dryWet, id::drive,
-                                     id::chaos, id::glitchProb, id::reverseProb, id::zcReverse, id::syncOn,
-                                     id::subdivision, id::bpm, id::bitDepth, id::srReduction, id::singleWin,
-                                     id::leveler, id::quant, id::trans })
+    for (const auto* parameterId : ParameterIds::all)
         apvts.addParameterListener (parameterId, this);
 
     // A parameter's listener list allocates on its first call. Hosts move parameters on the
@@ -71,8 +67,9 @@ void BrammoltProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     tempoClock.subdivisionIndex = juce::jlimit (0, 8, static_cast<int> (parameterValue (id::subdivision)));
     tempoClock.recomputeSegment();
 
-    for (const auto* parameterId : { id::rate, id::freeze, id::dcOffset, id::chaos, id::glitchProb, id::reverseProb,
-                                     id::zcReverse, id::syncOn, id::bitDepth, id::srReduction, id::singleWin })
+    for (const auto* parameterId :
+         {id::rate, id::freeze, id::dcOffset, id::chaos, id::glitchProb, id::reverseProb, id::zcReverse, id::syncOn,
+          id::gridLock, id::bitDepth, id::srReduction, id::singleWin})
         parameterChanged (parameterId, parameterValue (parameterId));
     detectorSampleRate = sampleRate;
     for (const auto* parameterId : { id::leveler, id::quant, id::trans })
@@ -135,19 +132,23 @@ void BrammoltProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     }
     else if (total <= sliceLength)
     {
-        processSlice (buffer, midi, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        processSlice (buffer, midi, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                      readHostPosition());
     }
     else
     {
         // Longer than announced: processed as the host would have sent it in pieces, each
-        // piece taking the MIDI events that fall into it.
+        // piece taking the MIDI events that fall into it. The position is the first piece's;
+        // the others run on from it.
+        const auto position = readHostPosition();
+        const HostPosition runningOn{position.bpm, std::nullopt, false};
         for (int start = 0; start < total; start += sliceLength)
         {
             const auto length = juce::jmin (sliceLength, total - start);
             juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
-            processSlice (slice, midi,
-                          start == 0 ? std::numeric_limits<int>::min() : start,
-                          start + length >= total ? std::numeric_limits<int>::max() : start + length);
+            processSlice (slice, midi, start == 0 ? std::numeric_limits<int>::min() : start,
+                          start + length >= total ? std::numeric_limits<int>::max() : start + length,
+                          start == 0 ? position : runningOn);
         }
     }
 
@@ -170,7 +171,72 @@ void BrammoltProcessor::timerCallback()
             freeze->setValueNotifyingHost (*on ? 1.0f : 0.0f);
 }
 
-void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int midiStart, int midiEnd)
+BrammoltProcessor::HostPosition BrammoltProcessor::readHostPosition() const
+{
+    HostPosition result;
+    auto* host = getPlayHead();
+    const auto position = host != nullptr ? host->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+    if (!position.hasValue())
+        return result;
+
+    result.reported = true;
+    if (const auto bpm = position->getBpm(); bpm.hasValue() && *bpm > 0.0)
+        result.bpm = *bpm;
+
+    const auto followable = [] (const juce::Optional<double>& quarters)
+    { return quarters.hasValue() && std::abs (*quarters) <= TimelineGrid::longestTimeline; };
+    const auto ppq = position->getPpqPosition();
+    if (!position->getIsPlaying() || !result.bpm.has_value() || !std::isfinite (*result.bpm) || !followable (ppq))
+        return result;
+
+    HostTimeline timeline{*ppq, *result.bpm};
+    if (const auto signature = position->getTimeSignature();
+        signature.hasValue() && signature->numerator > 0 && signature->denominator > 0)
+        timeline.barLength = 4.0 * signature->numerator / signature->denominator;
+
+    if (const auto barStart = position->getPpqPositionOfLastBarStart(); followable (barStart))
+    {
+        timeline.origin = *barStart;
+    }
+    else
+    {
+        // The LV2 client passes no bar start: the bar number says where the bar began, as long
+        // as every bar so far had the present length (a hair of rounding allowed). Otherwise
+        // the grid counts from 0.
+        const auto barCount = position->getBarCount();
+        const auto derived = static_cast<double> (barCount.orFallback (0)) * timeline.barLength;
+        const auto fits = barCount.hasValue() && timeline.barLength > 0.0 && derived <= *ppq + 1.0e-9 &&
+                          *ppq < derived + timeline.barLength;
+        timeline.origin = fits ? derived : 0.0;
+        timeline.barLength = fits ? timeline.barLength : 0.0;
+    }
+
+    result.timeline = timeline;
+    return result;
+}
+
+bool BrammoltProcessor::lockGrid (bool wanted, const HostPosition& position, int numSamples)
+{
+    const auto stepBeats =
+        TempoClock::beats[static_cast<size_t> (juce::jlimit (0, 8, tempoClock.subdivisionIndex.load()))];
+    const auto sampleRate = tempoClock.sampleRate.load();
+
+    if (wanted && sampleRate > 0.0)
+    {
+        if (position.timeline.has_value())
+        {
+            timelineGrid.start (*position.timeline, stepBeats, sampleRate, numSamples);
+            return true;
+        }
+        if (!position.reported && timelineGrid.carryOn (stepBeats, sampleRate, numSamples))
+            return true;
+    }
+    timelineGrid.stop();
+    return false;
+}
+
+void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int midiStart,
+                                      int midiEnd, const HostPosition& position)
 {
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
@@ -192,6 +258,7 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
     const auto leveler = mirror.leveler.load();
     const auto quant = mirror.quant.load();
     const auto trans = mirror.trans.load();
+    const auto gridLock = mirror.gridLock.load();
 
     for (auto& channel : channels)
     {
@@ -209,15 +276,9 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
         channel.quantAmount = juce::jlimit (0.0f, 1.0f, quant);
     }
 
-    std::optional<double> hostBpm;
-    if (auto* host = getPlayHead())
-        if (const auto position = host->getPosition())
-            if (const auto bpm = position->getBpm(); bpm.hasValue() && *bpm > 0.0)
-                hostBpm = *bpm;
-
-    tempoClock.followHost = syncOn && hostBpm.has_value();
+    tempoClock.followHost = syncOn && position.bpm.has_value();
     if (tempoClock.followHost)
-        tempoClock.hostBpm = *hostBpm;
+        tempoClock.hostBpm = *position.bpm;
     const auto segmentSamples = TempoClock::segmentLength (tempoClock.followHost ? tempoClock.hostBpm : tempoClock.manualBpm,
                                                            tempoClock.subdivisionIndex,
                                                            tempoClock.sampleRate);
@@ -247,7 +308,10 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
 
     const auto detectorOn = trans > 0.01f;
     const TransientDetector::Settings detectorSettings (detectorSampleRate, trans);
-    const auto gridActive = (syncOn || quant > 0.01f) && segmentSamples > 0;
+    // Locked, the grid stands on the host's timeline while it plays; otherwise it counts on
+    // from its last boundary.
+    const auto locked = lockGrid (syncOn && gridLock, position, numSamples);
+    const auto gridActive = locked || ((syncOn || quant > 0.01f) && segmentSamples > 0);
     const auto quantOn = quant > 0.01f;
     const auto gateAlwaysOpen = quant < 0.01f;
 
@@ -271,7 +335,14 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
             for (int i = 0; i < length; ++i)
             {
                 auto boundary = false;
-                if (gridActive)
+                if (locked)
+                {
+                    boundary = start + i == timelineGrid.nextBoundary();
+                    if (boundary)
+                        timelineGrid.passBoundary();
+                    tempoClock.gridCounter = boundary ? 0 : tempoClock.gridCounter + 1;
+                }
+                else if (gridActive)
                 {
                     if (++tempoClock.gridCounter >= segmentSamples)
                     {
@@ -471,6 +542,8 @@ void BrammoltProcessor::parameterChanged (const juce::String& parameterID, float
         mirror.quant.exchange (newValue);
     else if (parameterID == id::trans)
         mirror.trans.exchange (newValue);
+    else if (parameterID == id::gridLock)
+        mirror.gridLock.exchange (on);
 }
 
 void BrammoltProcessor::tapTempo()

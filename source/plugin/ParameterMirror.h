@@ -26,4 +26,5 @@ struct ParameterMirror
     std::atomic<float> leveler { 0.0f };
     std::atomic<float> quant { 0.0f };
     std::atomic<float> trans { 0.0f };
+    std::atomic<bool> gridLock{false};
 };

@@ -1,5 +1,6 @@
 #include "presets/PresetLibrary.h"
 
+#include "plugin/Parameters.h"
 #include "presets/FileReplacement.h"
 #include "presets/PresetDocument.h"
 #include "presets/SystemPresets.h"
@@ -89,8 +90,10 @@ juce::ValueTree PresetLibrary::toParameterTree (const PresetDocument& document) 
         tree.appendChild (param, nullptr);
     }
 
-    // The parameter state would give a parameter the document does not mention its default; it
-    // keeps its present value instead, so older files leave newer parameters alone.
+    // The parameter state would give a parameter the file does not mention its default; it
+    // keeps its present value instead, so older files leave newer parameters alone. A parameter
+    // added after the first release is the exception: the file was made without it, and a
+    // child without a value gives it its default.
     for (const auto* parameter : parameterState.processor.getParameters())
     {
         const auto& id = dynamic_cast<const juce::RangedAudioParameter&> (*parameter).getParameterID();
@@ -99,7 +102,9 @@ juce::ValueTree PresetLibrary::toParameterTree (const PresetDocument& document) 
 
         juce::ValueTree param ("PARAM");
         param.setProperty (idProperty, id, nullptr);
-        param.setProperty (valueProperty, parameterState.getRawParameterValue (id)->load(), nullptr);
+        if (std::none_of (ParameterIds::addedLater.begin(), ParameterIds::addedLater.end(),
+                          [&] (const char* later) { return id == later; }))
+            param.setProperty (valueProperty, parameterState.getRawParameterValue (id)->load(), nullptr);
         tree.appendChild (param, nullptr);
     }
     return tree;
@@ -219,6 +224,17 @@ void PresetLibrary::setCurrentPreset (const juce::String& name, const juce::Stri
     currentName = name;
     currentFolder = folder;
     currentIndex = indexOf (name, folder);
+}
+
+void PresetLibrary::setSnapshot (juce::Array<float> values)
+{
+    // A snapshot from a state written before the later parameters (they come last) holds none
+    // of them: the preset it was taken from meant them at their defaults.
+    const auto& parameters = parameterState.processor.getParameters();
+    if (values.size() == parameters.size() - static_cast<int> (ParameterIds::addedLater.size()))
+        for (auto i = values.size(); i < parameters.size(); ++i)
+            values.add (parameters[i]->getDefaultValue());
+    snapshot = std::move (values);
 }
 
 void PresetLibrary::captureSnapshot()

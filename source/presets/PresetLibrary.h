@@ -72,7 +72,7 @@ public:
     const juce::String& getCurrentName() const noexcept { return currentName; }
     const juce::String& getCurrentFolder() const noexcept { return currentFolder; }
     const juce::Array<float>& getSnapshot() const noexcept { return snapshot; }
-    void setSnapshot (juce::Array<float> values) { snapshot = std::move (values); }
+    void setSnapshot (juce::Array<float> values);
 
 private:
     void moveRootPresetsToFactory();

@@ -125,7 +125,7 @@ TEST (Lv2Host, ListsTheSameParametersAsTheVst3)
     EXPECT_TRUE (lv2->acceptsMidi());
 
     // Ours, and the host's own bypass from the plug-in's "enabled" port.
-    EXPECT_EQ (lv2->getParameters().size(), 20);
+    EXPECT_EQ (lv2->getParameters().size(), static_cast<int> (expectedParameters.size()) + 1);
     for (size_t i = 0; i < expectedParameters.size(); ++i)
     {
         const auto& expected = expectedParameters[i];

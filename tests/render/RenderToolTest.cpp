@@ -4,6 +4,8 @@
 // below the output clipper's knee.
 
 #include "RenderToolFixture.h"
+#include "helpers/GridFixture.h"
+#include "host/ExpectedParameters.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
@@ -203,7 +205,7 @@ TEST_F (RenderTool, PresetsAndSettingsReachTheHostedParameters)
         ASSERT_EQ (result.exitCode, 0) << result.output;
 
         const auto lines = juce::StringArray::fromLines (result.output.trim());
-        EXPECT_EQ (lines.size(), 20) << result.output;
+        EXPECT_EQ (lines.size(), static_cast<int> (expectedParameters.size()) + 1) << result.output; // and a heading
         for (const auto& [identifier, expected] : testCase.currentTexts)
         {
             const auto line = std::find_if (lines.begin(), lines.end(),
@@ -431,6 +433,82 @@ TEST_F (RenderToolEngine, HostTempoDrivesTheGridOnlyWhileSyncIsOn)
     EXPECT_LT (largestDifference (unsyncedWithHostTempo.samples, unsynced.samples, 0, length), 1.0e-6f);
 }
 } // namespace
+
+namespace
+{
+// The input of the grid fixture (see GridFixture.h), from a sample of the song on.
+juce::AudioBuffer<float> squareWave (int sampleRate, int length, int from = 0)
+{
+    juce::AudioBuffer<float> audio (1, length);
+    for (int i = 0; i < length; ++i)
+        audio.setSample (0, i, gridFixture::squareWave (from + i, sampleRate));
+    return audio;
+}
+
+const juce::StringArray lockedGrid{"--set", "DryWet=1", "--set", "Sync On=On", "--set", "Grid Lock=On"};
+
+// The boundaries once the first two seconds have filled the windows; one on the last two
+// samples does not show in a render.
+std::vector<int> afterTwoSeconds (const std::vector<int>& boundaries, int sampleRate, int length)
+{
+    std::vector<int> found;
+    std::copy_if (boundaries.begin(), boundaries.end(), std::back_inserter (found),
+                  [&] (int boundary) { return boundary >= 2 * sampleRate && boundary < length - 2; });
+    return found;
+}
+
+// Where the grid fired in a render.
+std::vector<int> boundariesAfterTwoSeconds (const Audio& audio)
+{
+    const auto length = audio.samples.getNumSamples();
+    return afterTwoSeconds (gridFixture::boundariesIn (audio.samples.getReadPointer (0), length),
+                            static_cast<int> (audio.sampleRate), length);
+}
+} // namespace
+
+TEST_F (RenderToolEngine, StartPutsTheInputOnTheSongsTimeline)
+{
+    // 1/16 at 123.7 BPM, 44.1 kHz, from 7.3 s: 7.3 x 123.7 / 60 quarter notes into the song.
+    constexpr auto rate = 44100;
+    writeAudio ("input.wav", squareWave (rate, 4 * rate), rate);
+    auto options = lockedGrid;
+    options.addArray ({"--set", "Subdivision=1/16", "--bpm", "123.7", "--block-size", "300"});
+
+    const gridReference::Timeline fromSevenPointThree{rate, 2, {{{1237, 10}, 4 * rate, true, {90301, 6000}}}};
+    auto withStart = options;
+    withStart.addArray ({"--start", "7.3"});
+    EXPECT_EQ (boundariesAfterTwoSeconds (render (withStart)),
+               afterTwoSeconds (gridReference::boundaries (fromSevenPointThree), rate, 4 * rate));
+
+    // Without --start the song starts with the input.
+    const gridReference::Timeline fromZero{rate, 2, {{{1237, 10}, 4 * rate, true, 0}}};
+    EXPECT_EQ (boundariesAfterTwoSeconds (render (options)),
+               afterTwoSeconds (gridReference::boundaries (fromZero), rate, 4 * rate));
+}
+
+TEST_F (RenderToolEngine, AStemFromBar17IsCutOnTheGridOfTheWholeSong)
+{
+    // 1/16. restarts with every bar, so the stem's grid depends on where the bars lie. The stem
+    // is compared once its first two seconds have filled the windows.
+    constexpr auto rate = 44100;
+    constexpr auto stemStart = 32 * rate;
+    auto options = lockedGrid;
+    options.addArray ({"--set", "Subdivision=1/16.", "--bpm", "123.7"});
+
+    writeAudio ("input.wav", squareWave (rate, 38 * rate), rate);
+    const auto song = boundariesAfterTwoSeconds (render (options));
+
+    writeAudio ("input.wav", squareWave (rate, 6 * rate, stemStart), rate);
+    options.addArray ({"--start", "32"});
+    const auto stem = boundariesAfterTwoSeconds (render (options));
+    ASSERT_GT (stem.size(), 10u);
+
+    std::vector<int> songFromTheStemsFirst;
+    for (const auto boundary : song)
+        if (boundary >= stemStart + stem.front() && boundary < stemStart + 6 * rate - 2)
+            songFromTheStemsFirst.push_back (boundary - stemStart);
+    EXPECT_EQ (stem, songFromTheStemsFirst);
+}
 
 TEST_F (RenderToolEngine, TheWetSignalStartsAtFullLevel)
 {

@@ -1,4 +1,5 @@
 #include "engine/ToneStages.h"
+#include "helpers/GridFixture.h"
 #include "helpers/MessagePump.h"
 #include "plugin/BrammoltProcessor.h"
 
@@ -399,6 +400,37 @@ TEST (Pipeline, QuantGateLetsGlitchesThroughOnlyAfterBoundaries)
         }
     }
     EXPECT_GT (glitches, 0);
+}
+
+TEST (Pipeline, LockedGridOpensTheQuantGateOnTheTimeline)
+{
+    Engine engine;
+    gridFixture::Transport host;
+    host.playing = true;
+    engine.processor.setPlayHead (&host);
+    engine.set (ParameterIds::syncOn, 1.0f);
+    engine.set (ParameterIds::gridLock, 1.0f);
+    engine.set (ParameterIds::quant, 0.5f);
+    engine.set (ParameterIds::subdivision, 2.0f); // 1/16 at 120 BPM: 6000 samples
+    engine.prepare (64);
+
+    // From 0.3 quarter notes in: boundaries at 0.5, 0.75, ... are samples 4800, 10800, ...
+    for (int i = 0; i < 30000; ++i)
+    {
+        host.ppq = 0.3 + i / 24000.0;
+        engine.process (1, sine);
+        const auto open = i >= 4800 && (i - 4800) % 6000 < 256;
+        ASSERT_EQ (engine.processor.channels[0].quantGateOpen, open) << i;
+    }
+    engine.processor.setPlayHead (nullptr);
+}
+
+TEST (Pipeline, LockedGridRunsOnThroughBlocksLongerThanPrepared)
+{
+    BrammoltProcessor processor;
+    const gridReference::Timeline timeline { 48000, 3, { { { 1237, 10 }, 60000, true, { 1337, 100 } } } };
+    gridFixture::Player player (processor, 48000, 1500, 512);
+    EXPECT_EQ (player.play (timeline), gridFixture::expectedBoundaries (timeline));
 }
 
 TEST (Pipeline, TransientsRetriggerAtMostEveryEightyMilliseconds)

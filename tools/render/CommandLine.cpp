@@ -132,6 +132,8 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments)
             options.jobs = wholeNumberArgument (option, value(), 1, 256);
         else if (option == "--bpm")
             options.bpm = numberArgument (option, value(), 1.0, 999.0);
+        else if (option == "--start")
+            options.startSeconds = numberArgument (option, value(), 0.0, longestTime);
         else if (option == "--freeze-at")
             options.freezeTimes = timesArgument (value());
         else if (option == "--sample-rate")
@@ -171,6 +173,9 @@ a built-in 8 s demo (drums, bass and a chord stab at 120 BPM).
                           start of every host block, e.g. --automate "Drive=0:1,8:8" (repeatable)
   --preset FILE.shd       apply a preset file's values over the defaults (--set wins over it)
   --bpm N                 host tempo through the play head (default: the host reports none)
+  --start SECONDS         where on the host's timeline the input begins: the play head
+                          reports that position (and, with --bpm, its beat and bar in 4/4),
+                          so a stem cut from a song is stuttered on the song's grid (default 0)
   --freeze-at T1,T2,...   send MIDI note 60 at these seconds, each toggling "Freeze"
   --sample-rate HZ        host sample rate (default: the input's); the output keeps the input's
   --block-size N          host block size (default 512)

@@ -17,6 +17,7 @@ struct RenderSetup
     std::optional<double> sampleRate; // the host's; none: each file's own
     int blockSize = 512;
     std::optional<double> bpm;
+    double startSeconds = 0.0;
     std::vector<double> freezeTimes;
     double tailSeconds = 0.0;
     int pngWidth = 960;

@@ -30,6 +30,7 @@ const std::vector<PluginParameters::Spec>& PluginParameters::specs()
         { "Leveler", "Leveler", Kind::continuous, 0.0, 1.0, "" },
         { "Quant", "Quant", Kind::continuous, 0.0, 1.0, "" },
         { "Trans", "Trans", Kind::continuous, 0.0, 1.0, "" },
+        { "Grid Lock", "Grid Lock", Kind::toggle, 0.0, 1.0, "" },
     };
     return table;
 }

@@ -57,8 +57,17 @@ RenderSetup renderSetup (const RenderOptions& options, const juce::File& bundle,
     auto lanes = automationLanes (parameters, options);
     PluginParameters::applyStart (plugin, lanes);
 
-    return {bundle,      parameters.values(), std::move (lanes),   options.sampleRate, options.blockSize,
-            options.bpm, options.freezeTimes, options.tailSeconds, options.pngWidth,   options.pngHeight};
+    return {bundle,
+            parameters.values(),
+            std::move (lanes),
+            options.sampleRate,
+            options.blockSize,
+            options.bpm,
+            options.startSeconds,
+            options.freezeTimes,
+            options.tailSeconds,
+            options.pngWidth,
+            options.pngHeight};
 }
 } // namespace
 
