@@ -55,6 +55,7 @@ private:
     void stepPreset (bool forward);
     void openSaveDialog();
     void overwritePreset();
+    void showSaveFailure (const juce::String& reason);
     void openDeleteDialog();
     void forgetPreset();
     void updateModifiedMarker();
@@ -102,9 +103,9 @@ private:
     bool presetModifiedShown = false;
     std::unique_ptr<AboutPanel> aboutPanel;
 
-    // The save and delete dialogs are top-level windows of their own that the host does not
-    // know about: the editor closes any that are still open when it goes.
-    juce::Component::SafePointer<juce::AlertWindow> saveDialog, deleteDialog;
+    // The save and delete dialogs and the notice of a failed overwrite are top-level windows
+    // of their own that the host does not know about: the editor closes any still open when it goes.
+    juce::Component::SafePointer<juce::AlertWindow> saveDialog, deleteDialog, saveFailureNotice;
 
     // Where one tick's share of the display feed is copied before it goes to the viewer.
     std::array<float, WaveformFeed::maxTake> wetScratch{}, dryScratch{};

@@ -2,7 +2,7 @@
 
 #include "editor/BrammoltEditor.h"
 #include "engine/ToneStages.h"
-#include "presets/UntrustedXml.h"
+#include "presets/PresetDocument.h"
 
 #include <cmath>
 #include <limits>
@@ -12,7 +12,8 @@ BrammoltProcessor::BrammoltProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, &undoManager, "BrammoltV2", createParameterLayout()),
+      // No undo manager: the tree would record every value a host automates.
+      apvts (*this, nullptr, stateType, createParameterLayout()),
       presetLibrary (apvts)
 {
     for (const auto* parameterId : ParameterIds::all)
@@ -22,6 +23,8 @@ BrammoltProcessor::BrammoltProcessor()
     // audio thread (VST3, LV2 events, a MIDI note's Freeze), so that call happens here.
     for (auto* parameter : getParameters())
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
+
+    startTimerHz (50);
 }
 
 BrammoltProcessor::~BrammoltProcessor() = default;
@@ -45,8 +48,8 @@ void BrammoltProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     inputGainTarget = decibelsToGain (parameterValue (id::inputGain));
 
     // The mix, the input gain and the drive are taken at the first block, not here: an LV2
-    // host restores a state after the plug-in is prepared, and must hear the same first block
-    // as a host that restores before. The gain and the drive start at their values then,
+    // host restores a state after the plug-in is prepared, and a VST3 host hands over the
+    // values it set before playback with the first block. All three start at those values
     // rather than glide or ramp to them.
     startFromCurrentValues = true;
     dryWetMixer.prepare (sliceLength);
@@ -156,11 +159,16 @@ void BrammoltProcessor::toggleFreezeFromMidi (const juce::MidiBuffer& midi, int 
 {
     for (const auto event : midi)
     {
-        if (event.samplePosition < midiStart || event.samplePosition >= midiEnd || ! isFreezeNote (event))
-            continue;
-        if (auto* freeze = apvts.getParameter (ParameterIds::freeze))
-            freeze->setValueNotifyingHost (freeze->getValue() > 0.5f ? 0.0f : 1.0f);
+        if (event.samplePosition >= midiStart && event.samplePosition < midiEnd && isFreezeNote (event))
+            mirror.freeze.toggle();
     }
+}
+
+void BrammoltProcessor::timerCallback()
+{
+    if (const auto on = mirror.freeze.takeUnpublished())
+        if (auto* freeze = apvts.getParameter (ParameterIds::freeze))
+            freeze->setValueNotifyingHost (*on ? 1.0f : 0.0f);
 }
 
 BrammoltProcessor::HostPosition BrammoltProcessor::readHostPosition() const
@@ -236,7 +244,7 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
 
     toggleFreezeFromMidi (midi, midiStart, midiEnd);
 
-    const auto freeze = mirror.freeze.load();
+    const auto freeze = mirror.freeze.isOn();
     const auto syncOn = mirror.syncOn.load();
     const auto zcReverse = mirror.zcReverse.load();
     const auto rate = mirror.rate.load();
@@ -385,7 +393,10 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
     if (numChannels > 0)
         waveformFeed.append (buffer.getReadPointer (0), numSamples, channels[0].playWindow);
 
-    dryWetMixer.setMix (mirror.dryWet.load());
+    if (startFromCurrentValues)
+        dryWetMixer.startAt (mirror.dryWet.load());
+    else
+        dryWetMixer.setMix (mirror.dryWet.load());
     dryWetMixer.apply (buffer);
 
     for (int c = 0; c < numChannels; ++c)
@@ -413,33 +424,10 @@ void BrammoltProcessor::changeProgramName (int, const juce::String&) {}
 
 namespace
 {
-namespace StateXml
+juce::String snapshotAttribute (int index)
 {
-constexpr juce::uint32 magic = 0x21324356;
-
-juce::String snapshotValue (int index) { return "p" + juce::String (index); }
-
-// The values p0, p1, ... up to the first missing index. Text that is not a number reads as 0,
-// and values beyond float range are clamped rather than converted out of range. Only one value
-// per parameter means anything; reading no further also keeps an element with a flood of
-// attributes from stalling the restore, as each look-up runs through all of them.
-juce::Array<float> readSnapshot (const juce::XmlElement& element, int parameterCount)
-{
-    constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
-    juce::Array<float> values;
-
-    for (int i = 0; i < parameterCount; ++i)
-    {
-        const auto attribute = snapshotValue (i);
-        if (! element.hasAttribute (attribute))
-            return values;
-
-        const auto value = element.getDoubleAttribute (attribute);
-        values.add (std::isnan (value) ? 0.0f : static_cast<float> (juce::jlimit (-largest, largest, value)));
-    }
-    return values;
+    return "p" + juce::String (index);
 }
-} // namespace StateXml
 } // namespace
 
 void BrammoltProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -455,7 +443,7 @@ void BrammoltProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
         auto* element = xml->createNewChildElement (snapshotTag);
         for (int i = 0; i < snapshot.size(); ++i)
-            element->setAttribute (StateXml::snapshotValue (i), static_cast<double> (snapshot[i]));
+            element->setAttribute (snapshotAttribute (i), static_cast<double> (snapshot[i]));
     }
 
     editorSize.writeTo (*xml);
@@ -464,9 +452,10 @@ void BrammoltProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrammoltProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // The framework's binary XML layout, decoded here so that the text goes through the
-    // library's guarded parse.
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != StateXml::magic)
+    // The framework's binary XML layout ("VC2!", the text's length, the text), decoded here so
+    // that the text goes through the document reader.
+    constexpr juce::uint32 magic = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
         return;
 
     const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
@@ -474,33 +463,22 @@ void BrammoltProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const auto* text = static_cast<const char*> (data) + 8;
-    const auto xml = UntrustedXml::parse (text, static_cast<size_t> (juce::jmin (sizeInBytes - 8, length))).document;
-    if (xml == nullptr)
+    const auto reading = PresetDocument::read (text, static_cast<size_t> (juce::jmin (sizeInBytes - 8, length)));
+    if (!reading.document.has_value())
         return;
 
-    const auto tree = presetLibrary.toParameterTree (*xml);
-    if (! tree.isValid())
-        return;
+    const auto& document = *reading.document;
+    editorSize.restoreFrom (document.editorWidth);
+    apvts.replaceState (presetLibrary.toParameterTree (document));
 
-    editorSize.restoreFrom (*xml, tree);
-    const auto name = xml->getStringAttribute (currentPresetNameAttribute);
-    const auto folder = xml->getStringAttribute (currentPresetFolderAttribute);
-    apvts.replaceState (tree);
-
+    const auto name = document.name (currentPresetNameAttribute);
     if (name.isEmpty() || name == unsavedPresetName)
         return;
 
-    presetLibrary.setCurrentPreset (name, folder);
-
-    for (const auto* child : xml->getChildIterator())
-    {
-        if (child->getTagName().equalsIgnoreCase (snapshotTag))
-        {
-            if (auto values = StateXml::readSnapshot (*child, getParameters().size()); ! values.isEmpty())
-                presetLibrary.setSnapshot (std::move (values));
-            return;
-        }
-    }
+    presetLibrary.setCurrentPreset (name, document.name (currentPresetFolderAttribute));
+    if (!document.snapshot.empty())
+        presetLibrary.setSnapshot (
+            juce::Array<float> (document.snapshot.data(), static_cast<int> (document.snapshot.size())));
 }
 
 bool BrammoltProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -519,7 +497,7 @@ void BrammoltProcessor::parameterChanged (const juce::String& parameterID, float
     if (parameterID == id::rate)
         mirror.rate.exchange (newValue);
     else if (parameterID == id::freeze)
-        mirror.freeze.exchange (on);
+        mirror.freeze.setFromParameter (on);
     else if (parameterID == id::dcOffset)
         mirror.dcOffset.exchange (newValue);
     else if (parameterID == id::chaos)
@@ -572,7 +550,12 @@ void BrammoltProcessor::tapTempo()
 {
     tempoClock.registerTap (juce::Time::getMillisecondCounterHiRes());
     if (auto* parameter = apvts.getParameter (ParameterIds::bpm))
+    {
+        // A tap is a gesture of its own, for the host and for undo.
+        parameter->beginChangeGesture();
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (tempoClock.manualBpm.load())));
+        parameter->endChangeGesture();
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -8,6 +8,7 @@
 #include "engine/TimelineGrid.h"
 #include "engine/TransientDetector.h"
 #include "engine/WaveformFeed.h"
+#include "plugin/GestureHistory.h"
 #include "plugin/ParameterMirror.h"
 #include "plugin/Parameters.h"
 #include "presets/PresetLibrary.h"
@@ -18,7 +19,8 @@
 #include <optional>
 
 class BrammoltProcessor final : public juce::AudioProcessor,
-                                public juce::AudioProcessorValueTreeState::Listener
+                                public juce::AudioProcessorValueTreeState::Listener,
+                                private juce::Timer
 {
 public:
     BrammoltProcessor();
@@ -55,8 +57,10 @@ public:
     // A copy of a channel's display record (channel 0, or channel 1 for any other value).
     SegmentDisplayState getDisplayState (int channel) const;
 
-    juce::UndoManager undoManager;
+    // Each undo step is one gesture of one unit.
+    juce::UndoManager undoManager{GestureHistory::maximumSteps, 0};
     juce::AudioProcessorValueTreeState apvts;
+    GestureHistory gestureHistory{apvts, undoManager};
     PresetLibrary presetLibrary;
 
     juce::AudioProcessLoadMeasurer loadMeasurer;
@@ -91,6 +95,9 @@ private:
     void processSlice (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int midiStart, int midiEnd,
                        const HostPosition& position);
     void toggleFreezeFromMidi (const juce::MidiBuffer& midi, int midiStart, int midiEnd);
+
+    // Hands a Freeze the audio thread flipped to the parameter, and so to the host and window.
+    void timerCallback() override;
 
     std::atomic<float> inputGainTarget { 1.0f };
 

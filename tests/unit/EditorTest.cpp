@@ -325,10 +325,11 @@ TEST_F (EditorTest, UndoAndRedoKeysAreConsumedOthersAreNot)
     // Nothing to undo: still consumed.
     EXPECT_TRUE (editor.keyPressed (undo));
 
-    processor.undoManager.beginNewTransaction();
-    harness.knobUnder ("CHAOS")->setValue (0.25, sendNotificationSync);
-    processor.apvts.copyState(); // the tree records parameter changes when it is flushed
-    processor.undoManager.beginNewTransaction();
+    {
+        auto* chaos = harness.knobUnder ("CHAOS");
+        const Slider::ScopedDragNotification drag (*chaos);
+        chaos->setValue (0.25, sendNotificationSync);
+    }
     ASSERT_FLOAT_EQ (valueOf (processor, ParameterIds::chaos), 0.25f);
 
     EXPECT_TRUE (editor.keyPressed (undo));

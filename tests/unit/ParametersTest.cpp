@@ -112,9 +112,9 @@ TEST (Parameters, ListenerWritesTheMirror)
     auto& mirror = processor.mirror;
 
     processor.parameterChanged ("Freeze", 1.0f);
-    EXPECT_TRUE (mirror.freeze);
+    EXPECT_TRUE (mirror.freeze.isOn());
     processor.parameterChanged ("Freeze", 0.5f);
-    EXPECT_FALSE (mirror.freeze);
+    EXPECT_FALSE (mirror.freeze.isOn());
 
     const std::pair<const char*, std::atomic<float>*> floats[] = {
         { "Rate", &mirror.rate },       { "DCoffset", &mirror.dcOffset },       { "Chaos", &mirror.chaos },

@@ -226,7 +226,7 @@ TEST_F (ProjectStateTest, SnapshotIsReadUpToTheFirstMissingIndex)
     }
 }
 
-TEST_F (ProjectStateTest, UnknownParamIsKeptAndMissingParameterKeepsItsValue)
+TEST_F (ProjectStateTest, UnknownParamIsDroppedAndMissingParameterKeepsItsValue)
 {
     BrammoltProcessor processor;
     setValue (processor, "Drive", 4.0f);
@@ -237,8 +237,8 @@ TEST_F (ProjectStateTest, UnknownParamIsKeptAndMissingParameterKeepsItsValue)
 
     expected.set (6, 0.5f);
     EXPECT_EQ (normalisedValues (processor), expected);
-    EXPECT_TRUE (processor.apvts.state.getChildWithProperty ("id", "Mystery").isValid());
-    EXPECT_NE (xmlOf (stateOf (processor))->getChildByAttribute ("id", "Mystery"), nullptr);
+    EXPECT_FALSE (processor.apvts.state.getChildWithProperty ("id", "Mystery").isValid());
+    EXPECT_EQ (xmlOf (stateOf (processor))->getChildByAttribute ("id", "Mystery"), nullptr);
 }
 
 TEST_F (ProjectStateTest, StatesAndPresetsFromBeforeGridLockLoadItOff)

@@ -278,6 +278,8 @@ RenderedFile renderFile (const RenderSetup& setup, const RenderJob& job, const M
             {
                 output.write (block);
                 progress.done (block.getNumSamples() / hostRate);
+                if (progress.stopRequested())
+                    throw RenderInterrupted();
             });
     }
     output.finish();
