@@ -271,7 +271,8 @@ PresetDocument::Reading PresetDocument::read (const char* text, size_t numBytes)
 
     // The framework always read a document up to its first zero byte; documents saved with
     // something after one still open.
-    if (const auto* end = static_cast<const char*> (std::memchr (text, 0, numBytes)))
+    // An empty file's bytes may have no address at all, which memchr must not be given.
+    if (const auto* end = numBytes > 0 ? static_cast<const char*> (std::memchr (text, 0, numBytes)) : nullptr)
         numBytes = static_cast<size_t> (end - text);
     if (numBytes == 0)
         return {std::nullopt, "it is empty"};

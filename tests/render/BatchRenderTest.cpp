@@ -15,15 +15,6 @@ juce::StringArray errorLines (const juce::String& console)
             lines.add (line);
     return lines;
 }
-
-juce::StringArray namesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
-        names.add (child.getFileName());
-    names.sort (false);
-    return names;
-}
 } // namespace
 
 TEST_F (RenderTool, BatchWritesEachInputsResultAndReportsTheFilesThatFail)

@@ -95,15 +95,6 @@ bool waitForPartialFile (const juce::File& folder)
     }
     return true;
 }
-
-juce::StringArray namesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
-        names.add (child.getFileName());
-    names.sort (false);
-    return names;
-}
 } // namespace
 
 TEST_F (RenderTool, ASignalStopsTheRunRemovesTheFilesInFlightAndSetsTheStatus)

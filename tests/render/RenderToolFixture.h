@@ -55,6 +55,16 @@ inline juce::AudioBuffer<float> glide (double sampleRate, double seconds, int ch
     return audio;
 }
 
+// The names of a folder's files and folders, sorted.
+inline juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+        names.add (child.getFileName());
+    names.sort (false);
+    return names;
+}
+
 inline float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from, int to)
 {
     auto largest = 0.0f;

@@ -166,7 +166,9 @@ TEST (RealtimeSafety, FreezeNotesWithTheWindowOpenNeitherLockNorAllocate)
 
     EXPECT_EQ (allocations, 0u);
     if (LockCounter::isAvailable())
+    {
         EXPECT_EQ (locks, 0u);
+    }
 
     // An odd number of toggles: the host's parameter and the button end up on.
     EXPECT_TRUE (processor.mirror.freeze.isOn());
