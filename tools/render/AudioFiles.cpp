@@ -12,6 +12,7 @@ namespace
 {
 constexpr double longestInputSeconds = 3600.0;
 constexpr int readAheadBytes = 1 << 16;
+constexpr int writeChunk = 4096; // samples per channel converted at a time
 
 // The framework's FLAC reader plays a cut or damaged stream as silence, so libFLAC decodes
 // the file once on its own, counting the samples and checking the MD5 sum the encoder stored.
@@ -46,8 +47,6 @@ bool flacIsIntact (const juce::File& file)
     FLAC__stream_decoder_delete (decoder);
     return intact;
 }
-
-constexpr int writeChunk = 4096;
 
 // Samples as the full-scale 32-bit integers the framework's float path makes (of which the WAV
 // writer keeps the top 24 bits): rounded half to even in double precision by the framework's
@@ -142,7 +141,7 @@ bool Wav24Writer::write (const juce::AudioBuffer<float>& audio, int numSamples)
         const auto count = std::min (writeChunk, numSamples - done);
         for (int channel = 0; channel < audio.getNumChannels(); ++channel)
             toFullScaleInts (audio.getReadPointer (channel, done), channels[static_cast<size_t> (channel)], count);
-        if (!writer->write (const_cast<const int**> (channels.data()), count))
+        if (! writer->write (const_cast<const int**> (channels.data()), count))
             return false;
     }
     return true;
