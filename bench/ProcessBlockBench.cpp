@@ -1,5 +1,6 @@
 #include "plugin/BrammoltProcessor.h"
 
+#include "helpers/GridFixture.h"
 #include "helpers/TemporaryHome.h"
 
 #include <benchmark/benchmark.h>
@@ -61,12 +62,26 @@ void reportRealTime (benchmark::State& state, int blockSize)
     state.counters["x real time"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
 }
 
-void processStereo (benchmark::State& state, bool everythingOn)
+// With a host playing at 123.7 BPM, the grid locked to its timeline or counting on its own.
+enum class Host
+{
+    none,
+    playingFree,
+    playingLocked
+};
+
+void processStereo (benchmark::State& state, bool everythingOn, Host host = Host::none)
 {
     constexpr int blockSize = 512;
     BrammoltProcessor processor;
     if (everythingOn)
         switchEverythingOn (processor);
+    gridFixture::Transport transport;
+    transport.playing = true;
+    transport.bpm = 123.7;
+    if (host != Host::none)
+        processor.setPlayHead (&transport);
+    setParameter (processor, ParameterIds::gridLock, host == Host::playingLocked ? 1.0f : 0.0f);
     processor.prepareToPlay (sampleRate, blockSize);
     for (auto& channel : processor.channels)
         channel.seed (7);
@@ -85,13 +100,94 @@ void processStereo (benchmark::State& state, bool everythingOn)
         position += blockSize;
 
         processor.processBlock (buffer, midi);
+        transport.ppq += blockSize * transport.bpm / (60.0 * sampleRate);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
+    processor.setPlayHead (nullptr);
     reportRealTime (state, blockSize);
 }
 
 void BM_ProcessBlockDefaults (benchmark::State& state) { processStereo (state, false); }
 void BM_ProcessBlockEverythingOn (benchmark::State& state) { processStereo (state, true); }
+void BM_ProcessBlockEverythingOnHostPlaying (benchmark::State& state) { processStereo (state, true, Host::playingFree); }
+void BM_ProcessBlockEverythingOnGridLocked (benchmark::State& state) { processStereo (state, true, Host::playingLocked); }
+
+// Ten minutes at 44.1 kHz and 123.7 BPM (5347.6 samples a 1/16) from the song's start, with
+// Sync on from the first sample: how far each 1/16 boundary lies from where the song's grid
+// puts it (between samples, mostly), counting on its own (state.range (0) == 0) or locked to
+// the timeline.
+// Boundaries are read from the output (see GridFixture.h), from the third second on.
+void BM_GridErrorOverTenMinutes (benchmark::State& state)
+{
+    constexpr int rate = 44100, blockSize = 512;
+    constexpr double bpm = 123.7;
+    const auto samplesPerStep = 0.25 * 60.0 / bpm * rate;
+
+    for (auto _ : state)
+    {
+        BrammoltProcessor processor;
+        gridFixture::Transport transport;
+        transport.playing = true;
+        transport.bpm = bpm;
+        processor.setPlayHead (&transport);
+        for (const auto& [id, value] : { std::pair { ParameterIds::dryWet, 1.0f }, { ParameterIds::syncOn, 1.0f },
+                                         { ParameterIds::subdivision, 2.0f },
+                                         { ParameterIds::gridLock, state.range (0) == 0 ? 0.0f : 1.0f } })
+            setParameter (processor, id, value);
+        processor.prepareToPlay (rate, blockSize);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        auto largestError = 0.0;
+        auto previous = 1.0f;
+        auto boundaries = 0;
+        auto firstStep = -1.0;
+        for (juce::int64 start = 0; start < 600 * rate; start += blockSize)
+        {
+            for (int i = 0; i < blockSize; ++i)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, gridFixture::squareWave (start + i, rate));
+            transport.ppq = static_cast<double> (start) * bpm / (60.0 * rate);
+            processor.processBlock (buffer, midi);
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto y = buffer.getSample (0, i);
+                const auto boundary = static_cast<double> (start + i - 2); // a sample before the silent one
+                if (juce::exactlyEqual (previous, 0.0f) && ! juce::exactlyEqual (y, 0.0f) && boundary >= 2.0 * rate)
+                {
+                    // The first boundary read is the nearest step; each later one the next.
+                    if (firstStep < 0.0)
+                        firstStep = std::round (boundary / samplesPerStep);
+                    const auto step = firstStep + boundaries++;
+                    largestError = std::max (largestError, std::abs (boundary - step * samplesPerStep));
+                }
+                previous = y;
+            }
+        }
+        processor.setPlayHead (nullptr);
+        state.counters["largest error (samples)"] = largestError;
+        state.counters["boundaries"] = boundaries;
+    }
+}
+
+// The locked grid's own work for a 512-sample block at 1/16, 123.7 BPM: finding the block's
+// boundaries on the timeline.
+void BM_TimelineGridBlock (benchmark::State& state)
+{
+    constexpr int blockSize = 512;
+    constexpr double bpm = 123.7;
+    TimelineGrid grid;
+    auto ppq = 0.0;
+    auto fired = 0;
+    for (auto _ : state)
+    {
+        grid.start ({ ppq, bpm, std::floor (ppq / 4.0) * 4.0, 4.0 }, 0.25, sampleRate, blockSize);
+        for (; grid.nextBoundary() < blockSize; grid.passBoundary())
+            ++fired;
+        ppq += blockSize * bpm / (60.0 * sampleRate);
+    }
+    benchmark::DoNotOptimize (fired);
+}
 
 // One chopper channel alone with every channel stage working, in runs of 256 samples as the
 // pipeline feeds it: where most of the time of a block goes.
@@ -172,6 +268,10 @@ void BM_WorstBlockSegmentClose (benchmark::State& state)
 
 BENCHMARK (BM_ProcessBlockDefaults)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessBlockEverythingOn)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ProcessBlockEverythingOnHostPlaying)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ProcessBlockEverythingOnGridLocked)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_TimelineGridBlock);
+BENCHMARK (BM_GridErrorOverTenMinutes)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (BM_ChannelEverythingOn)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_WorstBlockSegmentClose)->Unit (benchmark::kMicrosecond)->Iterations (200);
 

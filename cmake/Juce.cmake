@@ -1,17 +1,32 @@
 # Brings in JUCE 8 from the module sources that scripts/setup unpacks. Only the module
 # support and plug-in helpers are used: the package's own config imports tools built
 # for another Debian release.
-set(BRAMMOLT_JUCE_ROOT "$ENV{HOME}/.cache/brammolt/juce-8.0.6+ds-2" CACHE PATH "Unpacked JUCE packages")
-if(DEFINED ENV{BRAMMOLT_CACHE})
-    set(BRAMMOLT_JUCE_ROOT "$ENV{BRAMMOLT_CACHE}/juce-8.0.6+ds-2" CACHE PATH "Unpacked JUCE packages" FORCE)
+#
+# The cache folder is found as scripts/setup finds it ($BRAMMOLT_CACHE, else
+# $XDG_CACHE_HOME/brammolt when that is an absolute path, else ~/.cache/brammolt); setup
+# writes the Debian version it unpacked there into juce-version.
+if(DEFINED ENV{BRAMMOLT_CACHE} AND NOT "$ENV{BRAMMOLT_CACHE}" STREQUAL "")
+    set(brammolt_cache "$ENV{BRAMMOLT_CACHE}")
+elseif(DEFINED ENV{XDG_CACHE_HOME} AND IS_ABSOLUTE "$ENV{XDG_CACHE_HOME}")
+    set(brammolt_cache "$ENV{XDG_CACHE_HOME}/brammolt")
+else()
+    set(brammolt_cache "$ENV{HOME}/.cache/brammolt")
 endif()
+set(juce_version_file "${brammolt_cache}/juce-version")
+if(NOT EXISTS "${juce_version_file}")
+    message(FATAL_ERROR "JUCE not found in ${brammolt_cache} (no juce-version): run scripts/setup first")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${juce_version_file}")
+file(STRINGS "${juce_version_file}" juce_version LIMIT_COUNT 1)
+set(BRAMMOLT_JUCE_ROOT "${brammolt_cache}/juce-${juce_version}")
 
-set(juce_cmake_dir "${BRAMMOLT_JUCE_ROOT}/usr/lib/x86_64-linux-gnu/cmake/JUCE-8.0.6")
+file(GLOB juce_cmake_dir LIST_DIRECTORIES true "${BRAMMOLT_JUCE_ROOT}/usr/lib/*/cmake/JUCE-*")
 set(JUCE_MODULES_DIR "${BRAMMOLT_JUCE_ROOT}/usr/share/juce/modules" CACHE INTERNAL "The path to JUCE modules")
 
-if(NOT EXISTS "${juce_cmake_dir}/JUCEUtils.cmake")
-    message(FATAL_ERROR "JUCE not found in ${BRAMMOLT_JUCE_ROOT}: run scripts/setup first")
+if(NOT EXISTS "${juce_cmake_dir}/JUCEUtils.cmake" OR NOT EXISTS "${BRAMMOLT_JUCE_ROOT}/.complete")
+    message(FATAL_ERROR "JUCE ${juce_version} not found in ${BRAMMOLT_JUCE_ROOT}: run scripts/setup first")
 endif()
+message(STATUS "JUCE ${juce_version} from ${BRAMMOLT_JUCE_ROOT}")
 
 include("${juce_cmake_dir}/JUCEModuleSupport.cmake")
 include("${juce_cmake_dir}/JUCEUtils.cmake")

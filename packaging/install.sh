@@ -23,7 +23,9 @@ if ! report=$(cd "$here" && LC_ALL=C sha256sum --check --strict SHA256SUMS 2>/de
   fail "this copy of Brammolt is incomplete or damaged (missing or changed: $broken): unpack the whole archive again; nothing was installed"
 fi
 
-data=${XDG_DATA_HOME:-$HOME/.local/share}
+# As the plug-in reads it: the variable counts when it is an absolute path.
+data=$HOME/.local/share
+[[ ${XDG_DATA_HOME:-} == /* ]] && data=$XDG_DATA_HOME
 bin=$HOME/.local/bin
 record=$data/brammolt/installed
 

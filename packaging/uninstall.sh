@@ -3,7 +3,11 @@
 # presets the plug-in copied into your preset library, the ones you changed stay too.
 set -euo pipefail
 
-data=${XDG_DATA_HOME:-$HOME/.local/share}
+# XDG folders count when they are absolute paths, as the plug-in reads them.
+data=$HOME/.local/share
+[[ ${XDG_DATA_HOME:-} == /* ]] && data=$XDG_DATA_HOME
+config=$HOME/.config
+[[ ${XDG_CONFIG_HOME:-} == /* ]] && config=$XDG_CONFIG_HOME
 record=$data/brammolt/installed
 if [[ ! -f $record ]]; then
   echo "uninstall.sh: Brammolt is not installed in this home folder ($record is missing); nothing was removed" >&2
@@ -24,7 +28,7 @@ rm -f -- "$record"
 
 # Factory presets the plug-in delivered (it keeps each one's pristine copy beside them)
 # go when they are still as delivered; the folders the plug-in made go when empty.
-library=${XDG_CONFIG_HOME:-$HOME/.config}/Audio/Presets/Quillfen/Brammolt
+library=$config/Audio/Presets/Quillfen/Brammolt
 factory=$library/Factory
 if [[ -d $factory/.delivered ]]; then
   for pristine in "$factory"/.delivered/*; do

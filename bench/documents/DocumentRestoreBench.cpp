@@ -1,17 +1,17 @@
-// Cost of restoring the worst state blocks a hostile project can hold, up to the size a
-// document may have: each must be taken or refused in well under 100 ms, and a save after it
-// must cost what a save always costs.
+// Cost of restoring a typical state and the worst state blocks a hostile project can hold, up
+// to the size a document may have: each must be taken or refused in well under 100 ms, and a
+// save after it must cost, and weigh, what a plain save does.
 
 #include "helpers/StateBlockBytes.h"
 #include "helpers/TemporaryHome.h"
 #include "plugin/BrammoltProcessor.h"
-#include "presets/UntrustedXml.h"
+#include "presets/PresetDocument.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-constexpr size_t cap = static_cast<size_t> (UntrustedXml::maximumBytes) - 64;
+constexpr size_t cap = static_cast<size_t> (PresetDocument::maximumBytes) - 64;
 
 std::string repeated (const std::string& unit, size_t count)
 {
@@ -37,24 +37,56 @@ std::string attributes (const std::string& value, size_t count = std::string::np
     return text;
 }
 
+std::string snapshot (const std::string& extraAttributes = {})
+{
+    std::string text = "<PresetSnapshot";
+    for (size_t i = 0; i < ParameterIds::all.size(); ++i)
+        text += " p" + std::to_string (i) + "=\"0.5\"";
+    return text + extraAttributes + "/>";
+}
+
 const std::vector<std::pair<const char*, std::string>>& documents()
 {
     static const std::vector<std::pair<const char*, std::string>> all{
+        // Refused.
         {"one long name of references", fill ("<BrammoltV2 currentPresetName=\"", "&#233;", "\"/>")},
         {"text of references", fill ("<BrammoltV2>", "&amp;", "</BrammoltV2>")},
+        {"processing instructions and text", fill ("<BrammoltV2>", "<?x?>y", "</BrammoltV2>")},
         {"repeated attribute flood", fill ("<BrammoltV2><PresetSnapshot", " x=\"\"", "/></BrammoltV2>")},
         {"attribute flood", "<BrammoltV2><PresetSnapshot" + attributes ("") + "/></BrammoltV2>"},
-        {"largest snapshot taken", "<BrammoltV2><PresetSnapshot" + attributes ("0.5", 1999) + "/></BrammoltV2>"},
-        {"largest root taken", "<BrammoltV2" + attributes ("", 1999) + "/>"},
-        {"longest values, most references", "<BrammoltV2" + attributes (repeated ("&#233;", 682), 4) + ">" +
-                                                repeated ("<PARAM" + attributes (repeated ("x", 4000), 6) + "/>", 40) +
-                                                "</BrammoltV2>"},
         {"deepest nesting", repeated ("<BrammoltV2>", 1000)},
         {"entity declarations", fill ("<!DOCTYPE a [", "<!ENTITY a \"&a;\">", "]><BrammoltV2/>")},
-        {"comment", fill ("<BrammoltV2><!--", "-", "--></BrammoltV2>")},
+        {"element flood", fill ("<BrammoltV2>", "<a/>", "</BrammoltV2>")},
+        // Taken.
+        {"comment", fill ("<BrammoltV2><!--", "c", "--></BrammoltV2>")},
+        {"white space", fill ("<BrammoltV2>", " ", "</BrammoltV2>")},
+        {"largest snapshot taken", "<BrammoltV2>" + snapshot (attributes ("0.5", 1980)) + "</BrammoltV2>"},
+        {"largest root taken", "<BrammoltV2" + attributes ("", 1999) + "/>"},
+        {"most elements taken", "<BrammoltV2>" + repeated ("<PARAM id=\"Rate\" value=\"2\"/>", 999) + "</BrammoltV2>"},
+        {"longest values, most references",
+         "<BrammoltV2" + attributes (repeated ("&#233;", 682), 4) + ">" +
+             repeated ("<PARAM" + attributes (repeated ("x", 4000), 6) + "/>", cap / 24100) + "</BrammoltV2>"},
+        {"values full of quotes", "<BrammoltV2 currentPresetName=\"" + repeated ("&quot;", 255) + "\">" +
+                                      repeated ("<a" + attributes (repeated ("&quot;", 4096), 1) + "/>", cap / 24600) +
+                                      "</BrammoltV2>"},
     };
     return all;
 }
+
+// What a project saved by Brammolt holds: a preset loaded, its snapshot, the window's size.
+void restoreTypical (benchmark::State& state)
+{
+    const TemporaryHome home;
+    BrammoltProcessor processor;
+    processor.presetLibrary.savePreset ("Lead", "User");
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+
+    for (auto _ : state)
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    state.counters["bytes"] = static_cast<double> (block.getSize());
+}
+BENCHMARK (restoreTypical)->Unit (benchmark::kMicrosecond);
 
 void restoreWorstCase (benchmark::State& state)
 {
@@ -66,30 +98,31 @@ void restoreWorstCase (benchmark::State& state)
 
     for (auto _ : state)
         processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-    state.counters["MB"] = static_cast<double> (block.getSize()) / (1 << 20);
+    state.counters["KB"] = static_cast<double> (block.getSize()) / 1024;
 }
-BENCHMARK (restoreWorstCase)->DenseRange (0, 9)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (restoreWorstCase)->DenseRange (0, 14)->Unit (benchmark::kMillisecond)->Iterations (3);
 
-// A save after the largest snapshot flood a document may bring, against a plain one.
-void saveAfterFlood (benchmark::State& state)
+// A save after each document, and after a plain state: what a save costs and weighs.
+void saveAfter (benchmark::State& state)
 {
     const TemporaryHome home;
     BrammoltProcessor processor;
-    std::string snapshot = "<PresetSnapshot";
-    for (int i = 0; i < 19; ++i)
-        snapshot += " p" + std::to_string (i) + "=\"0.5\"";
-    const auto flood = attributes ("", static_cast<size_t> (state.range (0)));
-    const auto block = blockOf ("<BrammoltV2 currentPresetName=\"Lead\">" + snapshot + flood + "/></BrammoltV2>");
+    const auto index = state.range (0);
+    const auto block = index < 0 ? blockOf ("<BrammoltV2 currentPresetName=\"Lead\">" + snapshot() + "</BrammoltV2>")
+                                 : blockOf (documents()[static_cast<size_t> (index)].second);
+    state.SetLabel (index < 0 ? "plain" : documents()[static_cast<size_t> (index)].first);
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 
+    juce::MemoryBlock saved;
     for (auto _ : state)
     {
-        juce::MemoryBlock saved;
+        saved.reset();
         processor.getStateInformation (saved);
         benchmark::DoNotOptimize (saved.getData());
     }
+    state.counters["bytes"] = static_cast<double> (saved.getSize());
 }
-BENCHMARK (saveAfterFlood)->Arg (0)->Arg (1980)->Unit (benchmark::kMicrosecond);
+BENCHMARK (saveAfter)->DenseRange (-1, 14)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

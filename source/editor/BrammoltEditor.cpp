@@ -119,11 +119,13 @@ BrammoltEditor::BrammoltEditor (BrammoltProcessor& owner, AudioProcessorValueTre
     makeToggle (zcRevButton, "ZC REV");
     makeToggle (singleWinButton, "1-WIN");
     makeToggle (syncButton, "SYNC");
+    makeToggle (lockButton, "LOCK");
 
     freezeAttachment = std::make_unique<ButtonAttachment> (valueTreeState, id::freeze, *freezeButton);
     zcRevAttachment = std::make_unique<ButtonAttachment> (valueTreeState, id::zcReverse, *zcRevButton);
     singleWinAttachment = std::make_unique<ButtonAttachment> (valueTreeState, id::singleWin, *singleWinButton);
     syncAttachment = std::make_unique<ButtonAttachment> (valueTreeState, id::syncOn, *syncButton);
+    lockAttachment = std::make_unique<ButtonAttachment> (valueTreeState, id::gridLock, *lockButton);
 
     tapButton = std::make_unique<TextButton> ("TAP");
     tapButton->onClick = [this] { handleTap(); };
@@ -275,10 +277,11 @@ void BrammoltEditor::placeControls()
     for (int i = 0; i < (int)std::size (lowerRow); ++i)
         placeKnob (*lowerRow[i].first, *lowerRow[i].second, 8 + 86 * i, 82, 312, 12, 325, 58);
 
-    syncButton->setBounds (444, 337, 58, 24);
-    subdivisionBox->setBounds (508, 337, 72, 24);
-    bpmLabel->setBounds (586, 337, 60, 24);
-    tapButton->setBounds (652, 337, 44, 24);
+    syncButton->setBounds (444, 337, 44, 24);
+    lockButton->setBounds (492, 337, 44, 24);
+    subdivisionBox->setBounds (540, 337, 66, 24);
+    bpmLabel->setBounds (610, 337, 44, 24);
+    tapButton->setBounds (658, 337, 38, 24);
 
     freezeButton->setBounds (8, 394, 68, 24);
     zcRevButton->setBounds (80, 394, 68, 24);
@@ -368,7 +371,7 @@ void BrammoltEditor::paint (Graphics& g)
                  });
     }
 
-    const Rectangle<int> tempoArea (586, 316, 60, 10);
+    const Rectangle<int> tempoArea (610, 316, 44, 10);
     caption (tempoArea,
              [tempoArea] (Graphics& picture)
              {

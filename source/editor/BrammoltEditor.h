@@ -56,6 +56,7 @@ private:
     void stepPreset (bool forward);
     void openSaveDialog();
     void overwritePreset();
+    void showSaveFailure (const juce::String& reason);
     void openDeleteDialog();
     void forgetPreset();
     void updateModifiedMarker();
@@ -81,8 +82,9 @@ private:
     std::array<std::unique_ptr<juce::Slider>, 9> knobs;
     std::array<std::unique_ptr<SliderAttachment>, 9> knobAttachments;
 
-    std::unique_ptr<juce::TextButton> freezeButton, zcRevButton, syncButton, tapButton, singleWinButton;
-    std::unique_ptr<ButtonAttachment> freezeAttachment, zcRevAttachment, syncAttachment, singleWinAttachment;
+    std::unique_ptr<juce::TextButton> freezeButton, zcRevButton, syncButton, lockButton, tapButton, singleWinButton;
+    std::unique_ptr<ButtonAttachment> freezeAttachment, zcRevAttachment, syncAttachment, lockAttachment,
+        singleWinAttachment;
 
     std::unique_ptr<juce::ComboBox> subdivisionBox;
     std::unique_ptr<ComboBoxAttachment> subdivisionAttachment;
@@ -103,9 +105,9 @@ private:
     bool presetModifiedShown = false;
     std::unique_ptr<AboutPanel> aboutPanel;
 
-    // The save and delete dialogs are top-level windows of their own that the host does not
-    // know about: the editor closes any that are still open when it goes.
-    juce::Component::SafePointer<juce::AlertWindow> saveDialog, deleteDialog;
+    // The save and delete dialogs and the notice of a failed overwrite are top-level windows
+    // of their own that the host does not know about: the editor closes any still open when it goes.
+    juce::Component::SafePointer<juce::AlertWindow> saveDialog, deleteDialog, saveFailureNotice;
 
     // Where one tick's share of the display feed is copied before it goes to the viewer.
     std::array<float, WaveformFeed::maxTake> wetScratch{}, dryScratch{};

@@ -45,10 +45,7 @@ void BrammoltEditor::updateModifiedMarker()
 void BrammoltEditor::handlePresetChosen()
 {
     if (const auto id = presetBox.getSelectedId(); id >= 1)
-    {
         processorRef.presetLibrary.loadPreset (id - 1);
-        processorRef.undoManager.clearUndoHistory();
-    }
 }
 
 void BrammoltEditor::stepPreset (bool forward)
@@ -62,7 +59,6 @@ void BrammoltEditor::stepPreset (bool forward)
             library.previousPreset();
     }
 
-    processorRef.undoManager.clearUndoHistory();
     refreshPresetList();
 }
 
@@ -74,22 +70,20 @@ void BrammoltEditor::openSaveDialog()
         return;
     }
 
-    auto* dialog = new PresetSaveDialog (processorRef.presetLibrary.presetDisplayName(), this);
+    // The editor deletes the dialog when it goes, so the dialog never outlives it.
+    auto* dialog = new PresetSaveDialog (
+        processorRef.presetLibrary.presetDisplayName(),
+        [this] (const String& name) { return processorRef.presetLibrary.savePreset (name, userFolder); }, this);
     saveDialog = dialog;
 
     // The answer arrives asynchronously; by then the host may have closed the editor. The
-    // dialog only answers "Save" for a name that can be saved.
+    // dialog only answers "Save" once the preset was written.
     dialog->enterModalState (true,
                              ModalCallbackFunction::create (
-                                 [safeEditor = SafePointer<BrammoltEditor> (this),
-                                  safeDialog = SafePointer<PresetSaveDialog> (dialog)] (int result)
+                                 [safeEditor = SafePointer<BrammoltEditor> (this)] (int result)
                                  {
-                                     if (result != 1 || safeEditor == nullptr || safeDialog == nullptr)
-                                         return;
-
-                                     safeEditor->processorRef.presetLibrary.savePreset (safeDialog->getPresetName(),
-                                                                                        userFolder);
-                                     safeEditor->refreshPresetList();
+                                     if (result == 1 && safeEditor != nullptr)
+                                         safeEditor->refreshPresetList();
                                  }),
                              true);
 }
@@ -102,8 +96,23 @@ void BrammoltEditor::overwritePreset()
         return;
 
     const auto& folder = library.getCurrentFolder();
-    library.savePreset (name, folder.isNotEmpty() ? folder : String (userFolder));
+    if (const auto saved = library.savePreset (name, folder.isNotEmpty() ? folder : String (userFolder));
+        saved.failed())
+    {
+        showSaveFailure (saved.getErrorMessage());
+        return;
+    }
     refreshPresetList();
+}
+
+void BrammoltEditor::showSaveFailure (const String& reason)
+{
+    // The preset keeps its modified marker: what is on disk is still the older version.
+    delete saveFailureNotice.getComponent();
+    auto* notice = new AlertWindow ("Preset Not Saved", reason, MessageBoxIconType::WarningIcon, this);
+    notice->addButton ("OK", 0, KeyPress (KeyPress::returnKey), KeyPress (KeyPress::escapeKey));
+    saveFailureNotice = notice;
+    notice->enterModalState (true, nullptr, true);
 }
 
 void BrammoltEditor::openDeleteDialog()
@@ -164,6 +173,6 @@ void BrammoltEditor::dismissOpenDialogs()
 {
     // Deleting a modal window cancels it: its callback still runs later, with result 0 and
     // without an editor to act on.
-    for (auto* dialog : {saveDialog.getComponent(), deleteDialog.getComponent()})
+    for (auto* dialog : {saveDialog.getComponent(), deleteDialog.getComponent(), saveFailureNotice.getComponent()})
         delete dialog;
 }

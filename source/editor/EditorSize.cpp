@@ -1,10 +1,5 @@
 #include "editor/EditorSize.h"
 
-namespace
-{
-constexpr auto widthAttribute = "editorWidth";
-} // namespace
-
 int EditorSize::heightFor (int width) noexcept
 {
     return (width * baseHeight + baseWidth / 2) / baseWidth;
@@ -20,12 +15,10 @@ void EditorSize::writeTo (juce::XmlElement& stateRoot) const
     stateRoot.setAttribute (widthAttribute, getWidth());
 }
 
-void EditorSize::restoreFrom (const juce::XmlElement& stateRoot, juce::ValueTree parameterTree)
+void EditorSize::restoreFrom (const juce::String& widthText)
 {
-    parameterTree.removeProperty (widthAttribute, nullptr);
-
     // Anything but a plain number, as a hand-edited project might hold, counts as missing.
-    const auto text = stateRoot.getStringAttribute (widthAttribute).trim();
+    const auto text = widthText.trim();
     setWidth (text.isNotEmpty() && text.containsOnly ("0123456789") && text.length() <= 6 ? text.getIntValue()
                                                                                           : baseWidth);
 }

@@ -20,6 +20,9 @@ public:
     // The height that keeps the layout's proportions at a width.
     static int heightFor (int width) noexcept;
 
+    // The state root's attribute that holds the width.
+    static constexpr const char* widthAttribute = "editorWidth";
+
     int getWidth() const noexcept { return width.load(); }
     int getHeight() const noexcept { return heightFor (getWidth()); }
 
@@ -30,10 +33,9 @@ public:
     // it ignore it.
     void writeTo (juce::XmlElement& stateRoot) const;
 
-    // Takes the width from a state about to be restored; a state without it opens at 100 %.
-    // The attribute is also taken out of the tree that becomes the parameter state, so it
-    // never travels on into a preset file.
-    void restoreFrom (const juce::XmlElement& stateRoot, juce::ValueTree parameterTree);
+    // Takes the width from the attribute's text in a state being restored; a state without it
+    // opens at 100 %.
+    void restoreFrom (const juce::String& widthText);
 
 private:
     std::atomic<int> width{baseWidth};

@@ -10,8 +10,9 @@ namespace
 constexpr auto nameField = "name";
 } // namespace
 
-PresetSaveDialog::PresetSaveDialog (const String& initialName, Component* owner)
+PresetSaveDialog::PresetSaveDialog (const String& initialName, Save saveFunction, Component* owner)
     : AlertWindow ("Save Preset", "Enter a name for this preset:", MessageBoxIconType::NoIcon, owner)
+    , save (std::move (saveFunction))
 {
     addTextEditor (nameField, initialName, {}, false);
 
@@ -36,11 +37,17 @@ String PresetSaveDialog::getPresetName() const
 
 void PresetSaveDialog::trySave()
 {
-    const auto reason = PresetLibrary::whyUnusable (getPresetName());
+    const auto name = getPresetName();
+    auto reason = PresetLibrary::whyUnusable (name);
     if (reason.isEmpty())
     {
-        exitModalState (1);
-        return;
+        const auto saved = save (name);
+        if (saved.wasOk())
+        {
+            exitModalState (1);
+            return;
+        }
+        reason = saved.getErrorMessage();
     }
 
     reasonLine.setText (reason, dontSendNotification);

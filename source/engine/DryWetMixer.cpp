@@ -4,9 +4,6 @@ void DryWetMixer::prepare (int maximumBlockSize)
 {
     if (dry.getNumChannels() != 2 || dry.getNumSamples() != maximumBlockSize)
         dry.setSize (2, maximumBlockSize);
-
-    dryGain = previousDryGain = 0.5f;
-    wetGain = previousWetGain = 1.0f;
     rampPending = false;
 }
 
@@ -27,6 +24,13 @@ void DryWetMixer::setMix (float mix) noexcept
         dryGain = d;
         rampPending = true;
     }
+}
+
+void DryWetMixer::startAt (float mix) noexcept
+{
+    dryGain = previousDryGain = std::sqrt (1.0f - mix);
+    wetGain = previousWetGain = std::sqrt (mix);
+    rampPending = false;
 }
 
 void DryWetMixer::apply (juce::AudioBuffer<float>& buffer) noexcept

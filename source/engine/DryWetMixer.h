@@ -7,12 +7,17 @@
 class DryWetMixer
 {
 public:
-    // Sizes the dry copy (kept when it already has this size) and restarts from dry 0.5 and
-    // wet 1.0, a pair no mix gives, so the first block after prepare always ramps.
+    // Sizes the dry copy (kept when it already has this size); the first block after it
+    // starts the gains with startAt.
     void prepare (int maximumBlockSize);
     void release();
 
+    // Moves to the gains of this mix over the next block.
     void setMix (float mix) noexcept;
+
+    // Takes the gains of this mix at once, for the first block after prepare: what the host
+    // set before playback is heard from the first sample, not ramped into.
+    void startAt (float mix) noexcept;
 
     // Scales every channel by the wet gain and adds dry channel c to channel c for the
     // channels the dry copy has.

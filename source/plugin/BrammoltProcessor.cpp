@@ -2,7 +2,7 @@
 
 #include "editor/BrammoltEditor.h"
 #include "engine/ToneStages.h"
-#include "presets/UntrustedXml.h"
+#include "presets/PresetDocument.h"
 
 #include <cmath>
 #include <limits>
@@ -12,20 +12,19 @@ BrammoltProcessor::BrammoltProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, &undoManager, "BrammoltV2", createParameterLayout()),
+      // No undo manager: the tree would record every value a host automates.
+      apvts (*this, nullptr, stateType, createParameterLayout()),
       presetLibrary (apvts)
 {
-    namespace id = ParameterIds;
-    for (const auto* parameterId : { id::rate, id::freeze, id::dcOffset, id::inputGain, id::dryWet, id::drive,
-                                     id::chaos, id::glitchProb, id::reverseProb, id::zcReverse, id::syncOn,
-                                     id::subdivision, id::bpm, id::bitDepth, id::srReduction, id::singleWin,
-                                     id::leveler, id::quant, id::trans })
+    for (const auto* parameterId : ParameterIds::all)
         apvts.addParameterListener (parameterId, this);
 
     // A parameter's listener list allocates on its first call. Hosts move parameters on the
     // audio thread (VST3, LV2 events, a MIDI note's Freeze), so that call happens here.
     for (auto* parameter : getParameters())
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
+
+    startTimerHz (50);
 }
 
 BrammoltProcessor::~BrammoltProcessor() = default;
@@ -49,8 +48,8 @@ void BrammoltProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     inputGainTarget = decibelsToGain (parameterValue (id::inputGain));
 
     // The mix, the input gain and the drive are taken at the first block, not here: an LV2
-    // host restores a state after the plug-in is prepared, and must hear the same first block
-    // as a host that restores before. The gain and the drive start at their values then,
+    // host restores a state after the plug-in is prepared, and a VST3 host hands over the
+    // values it set before playback with the first block. All three start at those values
     // rather than glide or ramp to them.
     startFromCurrentValues = true;
     dryWetMixer.prepare (sliceLength);
@@ -68,8 +67,9 @@ void BrammoltProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     tempoClock.subdivisionIndex = juce::jlimit (0, 8, static_cast<int> (parameterValue (id::subdivision)));
     tempoClock.recomputeSegment();
 
-    for (const auto* parameterId : { id::rate, id::freeze, id::dcOffset, id::chaos, id::glitchProb, id::reverseProb,
-                                     id::zcReverse, id::syncOn, id::bitDepth, id::srReduction, id::singleWin })
+    for (const auto* parameterId :
+         {id::rate, id::freeze, id::dcOffset, id::chaos, id::glitchProb, id::reverseProb, id::zcReverse, id::syncOn,
+          id::gridLock, id::bitDepth, id::srReduction, id::singleWin})
         parameterChanged (parameterId, parameterValue (parameterId));
     detectorSampleRate = sampleRate;
     for (const auto* parameterId : { id::leveler, id::quant, id::trans })
@@ -132,19 +132,23 @@ void BrammoltProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     }
     else if (total <= sliceLength)
     {
-        processSlice (buffer, midi, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        processSlice (buffer, midi, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                      readHostPosition());
     }
     else
     {
         // Longer than announced: processed as the host would have sent it in pieces, each
-        // piece taking the MIDI events that fall into it.
+        // piece taking the MIDI events that fall into it. The position is the first piece's;
+        // the others run on from it.
+        const auto position = readHostPosition();
+        const HostPosition runningOn{position.bpm, std::nullopt, false};
         for (int start = 0; start < total; start += sliceLength)
         {
             const auto length = juce::jmin (sliceLength, total - start);
             juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
-            processSlice (slice, midi,
-                          start == 0 ? std::numeric_limits<int>::min() : start,
-                          start + length >= total ? std::numeric_limits<int>::max() : start + length);
+            processSlice (slice, midi, start == 0 ? std::numeric_limits<int>::min() : start,
+                          start + length >= total ? std::numeric_limits<int>::max() : start + length,
+                          start == 0 ? position : runningOn);
         }
     }
 
@@ -155,14 +159,84 @@ void BrammoltProcessor::toggleFreezeFromMidi (const juce::MidiBuffer& midi, int 
 {
     for (const auto event : midi)
     {
-        if (event.samplePosition < midiStart || event.samplePosition >= midiEnd || ! isFreezeNote (event))
-            continue;
-        if (auto* freeze = apvts.getParameter (ParameterIds::freeze))
-            freeze->setValueNotifyingHost (freeze->getValue() > 0.5f ? 0.0f : 1.0f);
+        if (event.samplePosition >= midiStart && event.samplePosition < midiEnd && isFreezeNote (event))
+            mirror.freeze.toggle();
     }
 }
 
-void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int midiStart, int midiEnd)
+void BrammoltProcessor::timerCallback()
+{
+    if (const auto on = mirror.freeze.takeUnpublished())
+        if (auto* freeze = apvts.getParameter (ParameterIds::freeze))
+            freeze->setValueNotifyingHost (*on ? 1.0f : 0.0f);
+}
+
+BrammoltProcessor::HostPosition BrammoltProcessor::readHostPosition() const
+{
+    HostPosition result;
+    auto* host = getPlayHead();
+    const auto position = host != nullptr ? host->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+    if (!position.hasValue())
+        return result;
+
+    result.reported = true;
+    if (const auto bpm = position->getBpm(); bpm.hasValue() && *bpm > 0.0)
+        result.bpm = *bpm;
+
+    const auto followable = [] (const juce::Optional<double>& quarters)
+    { return quarters.hasValue() && std::abs (*quarters) <= TimelineGrid::longestTimeline; };
+    const auto ppq = position->getPpqPosition();
+    if (!position->getIsPlaying() || !result.bpm.has_value() || !std::isfinite (*result.bpm) || !followable (ppq))
+        return result;
+
+    HostTimeline timeline{*ppq, *result.bpm};
+    if (const auto signature = position->getTimeSignature();
+        signature.hasValue() && signature->numerator > 0 && signature->denominator > 0)
+        timeline.barLength = 4.0 * signature->numerator / signature->denominator;
+
+    if (const auto barStart = position->getPpqPositionOfLastBarStart(); followable (barStart))
+    {
+        timeline.origin = *barStart;
+    }
+    else
+    {
+        // The LV2 client passes no bar start: the bar number says where the bar began, as long
+        // as every bar so far had the present length (a hair of rounding allowed). Otherwise
+        // the grid counts from 0.
+        const auto barCount = position->getBarCount();
+        const auto derived = static_cast<double> (barCount.orFallback (0)) * timeline.barLength;
+        const auto fits = barCount.hasValue() && timeline.barLength > 0.0 && derived <= *ppq + 1.0e-9 &&
+                          *ppq < derived + timeline.barLength;
+        timeline.origin = fits ? derived : 0.0;
+        timeline.barLength = fits ? timeline.barLength : 0.0;
+    }
+
+    result.timeline = timeline;
+    return result;
+}
+
+bool BrammoltProcessor::lockGrid (bool wanted, const HostPosition& position, int numSamples)
+{
+    const auto stepBeats =
+        TempoClock::beats[static_cast<size_t> (juce::jlimit (0, 8, tempoClock.subdivisionIndex.load()))];
+    const auto sampleRate = tempoClock.sampleRate.load();
+
+    if (wanted && sampleRate > 0.0)
+    {
+        if (position.timeline.has_value())
+        {
+            timelineGrid.start (*position.timeline, stepBeats, sampleRate, numSamples);
+            return true;
+        }
+        if (!position.reported && timelineGrid.carryOn (stepBeats, sampleRate, numSamples))
+            return true;
+    }
+    timelineGrid.stop();
+    return false;
+}
+
+void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int midiStart,
+                                      int midiEnd, const HostPosition& position)
 {
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
@@ -170,7 +244,7 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
 
     toggleFreezeFromMidi (midi, midiStart, midiEnd);
 
-    const auto freeze = mirror.freeze.load();
+    const auto freeze = mirror.freeze.isOn();
     const auto syncOn = mirror.syncOn.load();
     const auto zcReverse = mirror.zcReverse.load();
     const auto rate = mirror.rate.load();
@@ -184,6 +258,7 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
     const auto leveler = mirror.leveler.load();
     const auto quant = mirror.quant.load();
     const auto trans = mirror.trans.load();
+    const auto gridLock = mirror.gridLock.load();
 
     for (auto& channel : channels)
     {
@@ -201,15 +276,9 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
         channel.quantAmount = juce::jlimit (0.0f, 1.0f, quant);
     }
 
-    std::optional<double> hostBpm;
-    if (auto* host = getPlayHead())
-        if (const auto position = host->getPosition())
-            if (const auto bpm = position->getBpm(); bpm.hasValue() && *bpm > 0.0)
-                hostBpm = *bpm;
-
-    tempoClock.followHost = syncOn && hostBpm.has_value();
+    tempoClock.followHost = syncOn && position.bpm.has_value();
     if (tempoClock.followHost)
-        tempoClock.hostBpm = *hostBpm;
+        tempoClock.hostBpm = *position.bpm;
     const auto segmentSamples = TempoClock::segmentLength (tempoClock.followHost ? tempoClock.hostBpm : tempoClock.manualBpm,
                                                            tempoClock.subdivisionIndex,
                                                            tempoClock.sampleRate);
@@ -239,7 +308,10 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
 
     const auto detectorOn = trans > 0.01f;
     const TransientDetector::Settings detectorSettings (detectorSampleRate, trans);
-    const auto gridActive = (syncOn || quant > 0.01f) && segmentSamples > 0;
+    // Locked, the grid stands on the host's timeline while it plays; otherwise it counts on
+    // from its last boundary.
+    const auto locked = lockGrid (syncOn && gridLock, position, numSamples);
+    const auto gridActive = locked || ((syncOn || quant > 0.01f) && segmentSamples > 0);
     const auto quantOn = quant > 0.01f;
     const auto gateAlwaysOpen = quant < 0.01f;
 
@@ -263,7 +335,14 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
             for (int i = 0; i < length; ++i)
             {
                 auto boundary = false;
-                if (gridActive)
+                if (locked)
+                {
+                    boundary = start + i == timelineGrid.nextBoundary();
+                    if (boundary)
+                        timelineGrid.passBoundary();
+                    tempoClock.gridCounter = boundary ? 0 : tempoClock.gridCounter + 1;
+                }
+                else if (gridActive)
                 {
                     if (++tempoClock.gridCounter >= segmentSamples)
                     {
@@ -314,7 +393,10 @@ void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const ju
     if (numChannels > 0)
         waveformFeed.append (buffer.getReadPointer (0), numSamples, channels[0].playWindow);
 
-    dryWetMixer.setMix (mirror.dryWet.load());
+    if (startFromCurrentValues)
+        dryWetMixer.startAt (mirror.dryWet.load());
+    else
+        dryWetMixer.setMix (mirror.dryWet.load());
     dryWetMixer.apply (buffer);
 
     for (int c = 0; c < numChannels; ++c)
@@ -342,33 +424,10 @@ void BrammoltProcessor::changeProgramName (int, const juce::String&) {}
 
 namespace
 {
-namespace StateXml
+juce::String snapshotAttribute (int index)
 {
-constexpr juce::uint32 magic = 0x21324356;
-
-juce::String snapshotValue (int index) { return "p" + juce::String (index); }
-
-// The values p0, p1, ... up to the first missing index. Text that is not a number reads as 0,
-// and values beyond float range are clamped rather than converted out of range. Only one value
-// per parameter means anything; reading no further also keeps an element with a flood of
-// attributes from stalling the restore, as each look-up runs through all of them.
-juce::Array<float> readSnapshot (const juce::XmlElement& element, int parameterCount)
-{
-    constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
-    juce::Array<float> values;
-
-    for (int i = 0; i < parameterCount; ++i)
-    {
-        const auto attribute = snapshotValue (i);
-        if (! element.hasAttribute (attribute))
-            return values;
-
-        const auto value = element.getDoubleAttribute (attribute);
-        values.add (std::isnan (value) ? 0.0f : static_cast<float> (juce::jlimit (-largest, largest, value)));
-    }
-    return values;
+    return "p" + juce::String (index);
 }
-} // namespace StateXml
 } // namespace
 
 void BrammoltProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -384,7 +443,7 @@ void BrammoltProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
         auto* element = xml->createNewChildElement (snapshotTag);
         for (int i = 0; i < snapshot.size(); ++i)
-            element->setAttribute (StateXml::snapshotValue (i), static_cast<double> (snapshot[i]));
+            element->setAttribute (snapshotAttribute (i), static_cast<double> (snapshot[i]));
     }
 
     editorSize.writeTo (*xml);
@@ -393,9 +452,10 @@ void BrammoltProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrammoltProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // The framework's binary XML layout, decoded here so that the text goes through the
-    // library's guarded parse.
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != StateXml::magic)
+    // The framework's binary XML layout ("VC2!", the text's length, the text), decoded here so
+    // that the text goes through the document reader.
+    constexpr juce::uint32 magic = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
         return;
 
     const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
@@ -403,33 +463,22 @@ void BrammoltProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const auto* text = static_cast<const char*> (data) + 8;
-    const auto xml = UntrustedXml::parse (text, static_cast<size_t> (juce::jmin (sizeInBytes - 8, length))).document;
-    if (xml == nullptr)
+    const auto reading = PresetDocument::read (text, static_cast<size_t> (juce::jmin (sizeInBytes - 8, length)));
+    if (!reading.document.has_value())
         return;
 
-    const auto tree = presetLibrary.toParameterTree (*xml);
-    if (! tree.isValid())
-        return;
+    const auto& document = *reading.document;
+    editorSize.restoreFrom (document.editorWidth);
+    apvts.replaceState (presetLibrary.toParameterTree (document));
 
-    editorSize.restoreFrom (*xml, tree);
-    const auto name = xml->getStringAttribute (currentPresetNameAttribute);
-    const auto folder = xml->getStringAttribute (currentPresetFolderAttribute);
-    apvts.replaceState (tree);
-
+    const auto name = document.name (currentPresetNameAttribute);
     if (name.isEmpty() || name == unsavedPresetName)
         return;
 
-    presetLibrary.setCurrentPreset (name, folder);
-
-    for (const auto* child : xml->getChildIterator())
-    {
-        if (child->getTagName().equalsIgnoreCase (snapshotTag))
-        {
-            if (auto values = StateXml::readSnapshot (*child, getParameters().size()); ! values.isEmpty())
-                presetLibrary.setSnapshot (std::move (values));
-            return;
-        }
-    }
+    presetLibrary.setCurrentPreset (name, document.name (currentPresetFolderAttribute));
+    if (!document.snapshot.empty())
+        presetLibrary.setSnapshot (
+            juce::Array<float> (document.snapshot.data(), static_cast<int> (document.snapshot.size())));
 }
 
 bool BrammoltProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -448,7 +497,7 @@ void BrammoltProcessor::parameterChanged (const juce::String& parameterID, float
     if (parameterID == id::rate)
         mirror.rate.exchange (newValue);
     else if (parameterID == id::freeze)
-        mirror.freeze.exchange (on);
+        mirror.freeze.setFromParameter (on);
     else if (parameterID == id::dcOffset)
         mirror.dcOffset.exchange (newValue);
     else if (parameterID == id::chaos)
@@ -493,13 +542,20 @@ void BrammoltProcessor::parameterChanged (const juce::String& parameterID, float
         mirror.quant.exchange (newValue);
     else if (parameterID == id::trans)
         mirror.trans.exchange (newValue);
+    else if (parameterID == id::gridLock)
+        mirror.gridLock.exchange (on);
 }
 
 void BrammoltProcessor::tapTempo()
 {
     tempoClock.registerTap (juce::Time::getMillisecondCounterHiRes());
     if (auto* parameter = apvts.getParameter (ParameterIds::bpm))
+    {
+        // A tap is a gesture of its own, for the host and for undo.
+        parameter->beginChangeGesture();
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (tempoClock.manualBpm.load())));
+        parameter->endChangeGesture();
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

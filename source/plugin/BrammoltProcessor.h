@@ -5,8 +5,10 @@
 #include "engine/DryWetMixer.h"
 #include "engine/SegmentDisplayState.h"
 #include "engine/TempoClock.h"
+#include "engine/TimelineGrid.h"
 #include "engine/TransientDetector.h"
 #include "engine/WaveformFeed.h"
+#include "plugin/GestureHistory.h"
 #include "plugin/ParameterMirror.h"
 #include "plugin/Parameters.h"
 #include "presets/PresetLibrary.h"
@@ -14,8 +16,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <optional>
+
 class BrammoltProcessor final : public juce::AudioProcessor,
-                                public juce::AudioProcessorValueTreeState::Listener
+                                public juce::AudioProcessorValueTreeState::Listener,
+                                private juce::Timer
 {
 public:
     BrammoltProcessor();
@@ -52,8 +57,10 @@ public:
     // A copy of a channel's display record (channel 0, or channel 1 for any other value).
     SegmentDisplayState getDisplayState (int channel) const;
 
-    juce::UndoManager undoManager;
+    // Each undo step is one gesture of one unit.
+    juce::UndoManager undoManager{GestureHistory::maximumSteps, 0};
     juce::AudioProcessorValueTreeState apvts;
+    GestureHistory gestureHistory{apvts, undoManager};
     PresetLibrary presetLibrary;
 
     juce::AudioProcessLoadMeasurer loadMeasurer;
@@ -62,6 +69,7 @@ public:
     DryWetMixer dryWetMixer;
     juce::dsp::Gain<float> inputGain;
     TempoClock tempoClock;
+    TimelineGrid timelineGrid; // the grid while it is locked to the host's timeline
     ParameterMirror mirror;
     TransientDetector detector;
     int quantWindowCounter = 0;
@@ -72,9 +80,24 @@ public:
     EditorSize editorSize;
 
 private:
+    // What the play head tells about the block: the tempo, and the timeline while it plays.
+    struct HostPosition
+    {
+        std::optional<double> bpm;
+        std::optional<HostTimeline> timeline;
+        bool reported = false; // false: the host said nothing about this block
+    };
+
     float parameterValue (const char* id) const;
-    void processSlice (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int midiStart, int midiEnd);
+    HostPosition readHostPosition() const;
+    // Sets the locked grid up for a block; false when it is not wanted or has no timeline to follow.
+    bool lockGrid (bool wanted, const HostPosition& position, int numSamples);
+    void processSlice (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int midiStart, int midiEnd,
+                       const HostPosition& position);
     void toggleFreezeFromMidi (const juce::MidiBuffer& midi, int midiStart, int midiEnd);
+
+    // Hands a Freeze the audio thread flipped to the parameter, and so to the host and window.
+    void timerCallback() override;
 
     std::atomic<float> inputGainTarget { 1.0f };
 

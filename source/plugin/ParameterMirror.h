@@ -1,12 +1,14 @@
 #pragma once
 
+#include "plugin/FreezeState.h"
+
 #include <atomic>
 
 // Lock-free copy of the parameters for the audio thread, written by the parameter
 // listener on whichever thread changed a value. "Input Gain" goes to the gain stage instead.
 struct ParameterMirror
 {
-    std::atomic<bool> freeze { false };
+    FreezeState freeze;
     std::atomic<bool> syncOn { false };
     std::atomic<bool> zcReverse { false };
     std::atomic<float> rate { 1.0f };
@@ -24,4 +26,5 @@ struct ParameterMirror
     std::atomic<float> leveler { 0.0f };
     std::atomic<float> quant { 0.0f };
     std::atomic<float> trans { 0.0f };
+    std::atomic<bool> gridLock{false};
 };

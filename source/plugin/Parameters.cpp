@@ -80,6 +80,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                 makeBool (id::singleWin, "Single Win"),
                 makeFloat ({ id::leveler, "Leveler", 0.0f, 1.0f, 0.001f, 0.0f, "" }),
                 makeFloat ({ id::quant, "Quant", 0.0f, 1.0f, 0.001f, 0.0f, "" }),
-                makeFloat ({ id::trans, "Trans", 0.0f, 1.0f, 0.001f, 0.0f, "" }));
+                makeFloat ({ id::trans, "Trans", 0.0f, 1.0f, 0.001f, 0.0f, "" }),
+                makeBool (id::gridLock, "Grid Lock"));
     return layout;
 }

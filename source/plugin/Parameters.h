@@ -26,11 +26,15 @@ inline constexpr auto singleWin = "Single Win";
 inline constexpr auto leveler = "Leveler";
 inline constexpr auto quant = "Quant";
 inline constexpr auto trans = "Trans";
+inline constexpr auto gridLock = "Grid Lock";
 
-inline constexpr std::array<const char*, 19> all {
-    inputGain, dryWet, drive, freeze, rate, dcOffset, chaos, glitchProb, reverseProb, zcReverse,
-    syncOn, subdivision, bpm, bitDepth, srReduction, singleWin, leveler, quant, trans
-};
+inline constexpr std::array<const char*, 20> all{
+    inputGain, dryWet,      drive, freeze,   rate,        dcOffset,  chaos,   glitchProb, reverseProb, zcReverse,
+    syncOn,    subdivision, bpm,   bitDepth, srReduction, singleWin, leveler, quant,      trans,       gridLock};
+
+// Parameters that came after the first release. A state or preset written before one of them
+// was made without it, so it loads that parameter at its default rather than leaving it as it is.
+inline constexpr std::array<const char*, 1> addedLater{gridLock};
 } // namespace ParameterIds
 
 inline constexpr int parameterVersionHint = 1;

@@ -1,12 +1,14 @@
 #include "presets/PresetLibrary.h"
 
+#include "plugin/Parameters.h"
+#include "presets/FileReplacement.h"
+#include "presets/PresetDocument.h"
 #include "presets/SystemPresets.h"
-#include "presets/UntrustedXml.h"
+#include "presets/XdgFolder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace
 {
@@ -15,13 +17,6 @@ constexpr auto userFolder = "User";
 constexpr float modifiedTolerance = 1.0e-6f;
 const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
-
-// What a file system allows for one file name.
-constexpr int maximumNameBytes = 255;
-
-// The attributes of a state or preset root that name a preset or a folder.
-constexpr const char* nameAttributes[] = { presetNameAttribute, presetFolderAttribute, currentPresetNameAttribute,
-                                           currentPresetFolderAttribute };
 
 juce::String presetWildcard() { return juce::String ("*") + presetFileExtension; }
 } // namespace
@@ -43,7 +38,9 @@ PresetLibrary::PresetLibrary (juce::AudioProcessorValueTreeState& state) : param
 
 juce::File PresetLibrary::getPresetRoot()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+    // The framework's folder (~/.config) does not follow $XDG_CONFIG_HOME; the scripts that
+    // install and remove presets do, so the library must too.
+    return xdgFolder ("XDG_CONFIG_HOME", juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory))
         .getChildFile ("Audio/Presets/Quillfen/Brammolt");
 }
 
@@ -77,40 +74,26 @@ bool PresetLibrary::isUsableName (const juce::String& name)
     return whyUnusable (name).isEmpty();
 }
 
-juce::ValueTree PresetLibrary::toParameterTree (const juce::XmlElement& xml) const
+juce::ValueTree PresetLibrary::toParameterTree (const PresetDocument& document) const
 {
-    const auto type = parameterState.state.getType();
-    if (! xml.getTagName().equalsIgnoreCase (type.toString()))
-        return {};
+    juce::ValueTree tree (parameterState.state.getType());
+    for (const auto& [attribute, value] : document.names)
+        tree.setProperty (attribute, value, nullptr);
 
-    // Longer names are unusable anyway, and written back as references they only cost time.
-    for (const auto* attribute : nameAttributes)
-        if (xml.getStringAttribute (attribute).getNumBytesAsUTF8() > static_cast<size_t> (maximumNameBytes))
-            return {};
-
-    // Keep the tree's own type whatever the file's spelling, so later saves write it exactly.
-    juce::ValueTree tree (type);
-    tree.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (xml), nullptr);
-
-    // The library keeps the snapshot itself: whatever a document's copy carries, the next
-    // save would otherwise write it all back.
-    for (int i = tree.getNumChildren(); --i >= 0;)
-        if (tree.getChild (i).getType().toString().equalsIgnoreCase (snapshotTag))
-            tree.removeChild (i, nullptr);
-
-    // A value no parameter can hold (nan, or beyond float range) counts as no value: the
-    // parameter takes its default instead of carrying the garbage into the audio thread.
-    for (auto child : tree)
+    for (const auto& [id, value] : document.parameters)
     {
-        if (! child.hasProperty (valueProperty))
-            continue;
-        const auto value = child[valueProperty].toString().getDoubleValue();
-        if (! (std::abs (value) <= static_cast<double> (std::numeric_limits<float>::max())))
-            child.removeProperty (valueProperty, nullptr);
+        juce::ValueTree param ("PARAM");
+        param.setProperty (idProperty, id, nullptr);
+        // Without a value the parameter state gives the parameter its default.
+        if (value.has_value())
+            param.setProperty (valueProperty, *value, nullptr);
+        tree.appendChild (param, nullptr);
     }
 
     // The parameter state would give a parameter the file does not mention its default; it
-    // keeps its present value instead, so older files leave newer parameters alone.
+    // keeps its present value instead, so older files leave newer parameters alone. A parameter
+    // added after the first release is the exception: the file was made without it, and a
+    // child without a value gives it its default.
     for (const auto* parameter : parameterState.processor.getParameters())
     {
         const auto& id = dynamic_cast<const juce::RangedAudioParameter&> (*parameter).getParameterID();
@@ -119,7 +102,9 @@ juce::ValueTree PresetLibrary::toParameterTree (const juce::XmlElement& xml) con
 
         juce::ValueTree param ("PARAM");
         param.setProperty (idProperty, id, nullptr);
-        param.setProperty (valueProperty, parameterState.getRawParameterValue (id)->load(), nullptr);
+        if (std::none_of (ParameterIds::addedLater.begin(), ParameterIds::addedLater.end(),
+                          [&] (const char* later) { return id == later; }))
+            param.setProperty (valueProperty, parameterState.getRawParameterValue (id)->load(), nullptr);
         tree.appendChild (param, nullptr);
     }
     return tree;
@@ -163,15 +148,11 @@ bool PresetLibrary::loadPreset (int index)
         return false;
 
     const auto entry = entries.getReference (index);
-    const auto parsed = UntrustedXml::parseFile (entry.file);
-    if (parsed.document == nullptr)
+    const auto reading = PresetDocument::readFile (entry.file);
+    if (!reading.document.has_value())
         return false;
 
-    const auto tree = toParameterTree (*parsed.document);
-    if (! tree.isValid())
-        return false;
-
-    parameterState.replaceState (tree);
+    parameterState.replaceState (toParameterTree (*reading.document));
     currentIndex = index;
     currentName = entry.name;
     currentFolder = entry.folder;
@@ -179,26 +160,37 @@ bool PresetLibrary::loadPreset (int index)
     return true;
 }
 
-void PresetLibrary::savePreset (const juce::String& name, const juce::String& folder)
+juce::Result PresetLibrary::savePreset (const juce::String& name, const juce::String& folder)
 {
-    if (! isUsableName (name) || ! isUsableName (folder))
-        return;
+    for (const auto& part : {name, folder})
+        if (const auto reason = whyUnusable (part); reason.isNotEmpty())
+            return juce::Result::fail (reason);
+
+    const auto xml = parameterState.copyState().createXml();
+    if (xml == nullptr)
+        return juce::Result::fail ("Nothing to save.");
+    xml->setAttribute (presetNameAttribute, name);
+    xml->setAttribute (presetFolderAttribute, folder);
 
     const auto directory = getPresetRoot().getChildFile (folder);
-    directory.createDirectory();
+    if (directory.existsAsFile())
+        return juce::Result::fail ("Not saved: a file named \"" + folder + "\" is in the way.");
 
-    if (const auto xml = parameterState.copyState().createXml())
+    auto written = directory.createDirectory();
+    if (written.wasOk())
     {
-        xml->setAttribute (presetNameAttribute, name);
-        xml->setAttribute (presetFolderAttribute, folder);
-        // Written beside the target and then moved over it, so a failed write keeps the old file.
-        xml->writeTo (directory.getChildFile (name + presetFileExtension));
+        const auto text = xml->toString();
+        written = replaceFileContent (directory.getChildFile (name + presetFileExtension), text.toRawUTF8(),
+                                      text.getNumBytesAsUTF8());
     }
+    if (written.failed())
+        return juce::Result::fail ("Not saved: " + written.getErrorMessage());
 
     currentName = name;
     currentFolder = folder;
     captureSnapshot();
     rescanPresets();
+    return juce::Result::ok();
 }
 
 void PresetLibrary::deleteCurrentPreset()
@@ -232,6 +224,17 @@ void PresetLibrary::setCurrentPreset (const juce::String& name, const juce::Stri
     currentName = name;
     currentFolder = folder;
     currentIndex = indexOf (name, folder);
+}
+
+void PresetLibrary::setSnapshot (juce::Array<float> values)
+{
+    // A snapshot from a state written before the later parameters (they come last) holds none
+    // of them: the preset it was taken from meant them at their defaults.
+    const auto& parameters = parameterState.processor.getParameters();
+    if (values.size() == parameters.size() - static_cast<int> (ParameterIds::addedLater.size()))
+        for (auto i = values.size(); i < parameters.size(); ++i)
+            values.add (parameters[i]->getDefaultValue());
+    snapshot = std::move (values);
 }
 
 void PresetLibrary::captureSnapshot()

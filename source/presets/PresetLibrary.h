@@ -7,6 +7,10 @@ inline constexpr auto presetFileExtension = ".shd";
 // What stands for the current preset when there is none.
 inline constexpr auto unsavedPresetName = "-- unsaved --";
 
+// The parameter tree's type, and so the root tag of every state and preset (read without
+// regard to case).
+inline constexpr auto stateType = "BrammoltV2";
+
 // Root attributes naming a preset and its folder: a preset file's own, and those a project
 // state adds for the current preset; and the element a project state adds for the snapshot.
 inline constexpr auto presetNameAttribute = "presetName";
@@ -14,6 +18,8 @@ inline constexpr auto presetFolderAttribute = "presetFolder";
 inline constexpr auto currentPresetNameAttribute = "currentPresetName";
 inline constexpr auto currentPresetFolderAttribute = "currentPresetFolder";
 inline constexpr auto snapshotTag = "PresetSnapshot";
+
+struct PresetDocument;
 
 // One preset file found on disk.
 struct PresetEntry
@@ -32,6 +38,9 @@ public:
 
     static juce::File getPresetRoot();
 
+    // What a file system allows for one file name.
+    static constexpr int maximumNameBytes = 255;
+
     // A name or folder the user typed becomes a path component: refuse anything that could
     // leave the preset folder or cannot be a file name (separators, drive colons, control
     // characters, nothing but dots and spaces, more bytes than a file name can hold).
@@ -41,13 +50,15 @@ public:
     // empty when it is.
     static juce::String whyUnusable (const juce::String& name);
 
-    // The file or state element as the parameter tree, or an invalid tree when its root tag
-    // is not the tree's type or it names a preset or folder no file could have.
-    juce::ValueTree toParameterTree (const juce::XmlElement& xml) const;
+    // The parameter tree a preset or state document makes: its preset and folder names and its
+    // parameters' values; a parameter it does not mention keeps its present value.
+    juce::ValueTree toParameterTree (const PresetDocument& document) const;
 
     void rescanPresets();
     bool loadPreset (int index);
-    void savePreset (const juce::String& name, const juce::String& folder);
+    // Writes the current values as a preset and makes it current; on failure nothing
+    // changes and the result says why in one line.
+    juce::Result savePreset (const juce::String& name, const juce::String& folder);
     void deleteCurrentPreset();
     void previousPreset();
     void nextPreset();
@@ -61,7 +72,7 @@ public:
     const juce::String& getCurrentName() const noexcept { return currentName; }
     const juce::String& getCurrentFolder() const noexcept { return currentFolder; }
     const juce::Array<float>& getSnapshot() const noexcept { return snapshot; }
-    void setSnapshot (juce::Array<float> values) { snapshot = std::move (values); }
+    void setSnapshot (juce::Array<float> values);
 
 private:
     void moveRootPresetsToFactory();

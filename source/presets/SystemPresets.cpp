@@ -1,34 +1,30 @@
 #include "presets/SystemPresets.h"
 
+#include "presets/FileReplacement.h"
+#include "presets/PresetDocument.h"
 #include "presets/PresetLibrary.h"
-#include "presets/UntrustedXml.h"
+#include "presets/XdgFolder.h"
 
 #include <map>
 
 namespace
 {
-juce::File dataFolder (const char* variable, const juce::String& fallback)
-{
-    const auto value = juce::SystemStats::getEnvironmentVariable (variable, {});
-    return juce::File (value.isNotEmpty() && juce::File::isAbsolutePath (value) ? value : fallback);
-}
-
 // Preset files are read as regular files of bounded size only: a pipe or a link to a device
 // among them must not block or exhaust the instance being created.
 bool sameContent (const juce::File& a, const juce::File& b)
 {
-    const auto first = UntrustedXml::readFile (a);
-    const auto second = UntrustedXml::readFile (b);
+    const auto first = PresetDocument::readBytes (a);
+    const auto second = PresetDocument::readBytes (b);
     return first.problem.isEmpty() && second.problem.isEmpty() && first.bytes == second.bytes;
 }
 
-// Written through a temporary file and renamed, so that a plug-in instance starting in
-// another process at the same moment never reads half a preset.
+// Replaced whole or not at all: neither a full disk nor a plug-in instance starting in
+// another process at the same moment ever sees half a preset.
 bool copyContent (const juce::File& from, const juce::File& to)
 {
-    const auto content = UntrustedXml::readFile (from);
-    return content.problem.isEmpty() && to.getParentDirectory().createDirectory().wasOk()
-        && to.replaceWithData (content.bytes.getData(), content.bytes.getSize());
+    const auto content = PresetDocument::readBytes (from);
+    return content.problem.isEmpty() && to.getParentDirectory().createDirectory().wasOk() &&
+           replaceFileContent (to, content.bytes.getData(), content.bytes.getSize()).wasOk();
 }
 } // namespace
 
@@ -40,7 +36,7 @@ SystemPresets::SystemPresets (juce::Array<juce::File> sourceFolders)
 juce::Array<juce::File> SystemPresets::installedFolders()
 {
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    juce::Array<juce::File> roots{dataFolder ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName())};
+    juce::Array<juce::File> roots{xdgFolder ("XDG_DATA_HOME", home.getChildFile (".local/share"))};
 
     auto shared = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {});
     if (shared.isEmpty())
@@ -61,7 +57,10 @@ void SystemPresets::bringInto (const juce::File& factoryFolder) const
     for (const auto& folder : sources)
         for (const auto& file :
              folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetFileExtension))
-            installed.emplace (file.getFileName(), file);
+            // Only what an instance could load is handed over: a damaged or hostile installed
+            // file stays out of every user's library.
+            if (PresetDocument::readFile (file).document.has_value())
+                installed.emplace (file.getFileName(), file);
 
     if (installed.empty())
         return;

@@ -1,12 +1,15 @@
+#include "JackFirst.h"
 #include "StandaloneWindow.h"
 
 #include <atomic>
 #include <csignal>
+#include <optional>
 
 namespace
 {
-// A desktop session or a service manager ends the application with SIGTERM; it must leave the
-// same settings file behind as closing the window does. The handler only raises a flag.
+// A desktop session or a service manager ends the application with SIGTERM, a terminal with
+// Ctrl+C (SIGINT) or by hanging up (SIGHUP); each must leave the same settings file behind as
+// closing the window does. The handler only raises a flag.
 std::atomic<bool> terminationRequested{false};
 static_assert (std::atomic<bool>::is_always_lock_free);
 
@@ -22,13 +25,67 @@ void handleTerminationOnTheMessageThread()
     };
     action.sa_handler = requestTermination;
     sigemptyset (&action.sa_mask);
-    sigaction (SIGTERM, &action, nullptr);
+    for (const auto signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction (signal, &action, nullptr);
 }
+
+// Writes the plug-in's state to the settings file once it has stayed the same for a couple of
+// seconds after a change, so that a crash or a kill loses no more than the last moments. It
+// looks at the whole state block, so a preset, a parameter or the window's size all count.
+class SettledStateSaver final : private juce::Timer
+{
+public:
+    SettledStateSaver (juce::StandalonePluginHolder& holderToSave, juce::PropertiesFile& settingsFile)
+        : holder (holderToSave)
+        , settings (settingsFile)
+        , saved (currentState())
+        , latest (saved)
+    {
+        startTimer (pollMilliseconds);
+    }
+
+    ~SettledStateSaver() override { stopTimer(); }
+
+private:
+    static constexpr int pollMilliseconds = 500;
+    static constexpr int pollsToSettle = 4;
+
+    juce::MemoryBlock currentState() const
+    {
+        juce::MemoryBlock state;
+        if (holder.processor != nullptr)
+            holder.processor->getStateInformation (state);
+        return state;
+    }
+
+    void timerCallback() override
+    {
+        auto state = currentState();
+        if (state != latest)
+        {
+            latest = std::move (state);
+            unchangedPolls = 0;
+            return;
+        }
+        if (latest == saved || ++unchangedPolls < pollsToSettle)
+            return;
+
+        holder.savePluginState();
+        settings.saveIfNeeded();
+        saved = latest;
+    }
+
+    juce::StandalonePluginHolder& holder;
+    juce::PropertiesFile& settings;
+    juce::MemoryBlock saved;
+    juce::MemoryBlock latest;
+    int unchangedPolls = 0;
+};
 } // namespace
 
 // Brammolt as a desktop application: the plug-in with its editor, on the ALSA or JACK device
-// chosen in the settings, listening to every MIDI input. It starts, and stays usable, with no
-// audio device at all.
+// chosen in the settings (a running JACK server when there are none), listening to every MIDI
+// input. It starts, and stays usable, with no audio device at all.
 class BrammoltStandaloneApp final : public juce::JUCEApplication, private juce::Timer
 {
 public:
@@ -51,21 +108,28 @@ public:
         handleTerminationOnTheMessageThread();
         startTimer (50);
 
+        auto* userSettings = settings.getUserSettings();
+        const JackFirst jackFirst (*userSettings);
         auto holder = std::make_unique<juce::StandalonePluginHolder> (
-            settings.getUserSettings(), false, juce::String(), nullptr,
-            juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), true);
+            userSettings, false, juce::String(), nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
+            true);
+        jackFirst.fallBackIfNothingOpened (holder->deviceManager);
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         {
             headlessHolder = std::move (holder);
-            return;
         }
-        window = std::make_unique<StandaloneWindow> (getApplicationName(), std::move (holder));
-        window->setVisible (true);
+        else
+        {
+            window = std::make_unique<StandaloneWindow> (getApplicationName(), std::move (holder));
+            window->setVisible (true);
+        }
+        stateSaver.emplace (*currentHolder(), *settings.getUserSettings());
     }
 
     void shutdown() override
     {
         stopTimer();
+        stateSaver.reset();
         headlessHolder.reset();
         window.reset();
         settings.saveIfNeeded();
@@ -102,6 +166,7 @@ private:
     juce::ApplicationProperties settings;
     std::unique_ptr<StandaloneWindow> window;
     std::unique_ptr<juce::StandalonePluginHolder> headlessHolder;
+    std::optional<SettledStateSaver> stateSaver;
 };
 
 juce::JUCEApplicationBase* juce_CreateApplication();

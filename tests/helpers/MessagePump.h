@@ -28,6 +28,14 @@ inline bool runUntil (const std::function<bool()>& done, int timeoutMs = 3000)
     return true;
 }
 
+// Dispatches what is waiting now, without waiting for more.
+inline void dispatchPending()
+{
+    while (juce::detail::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
 // Dispatches everything that arrives within the given time.
 inline void runFor (int milliseconds)
 {

@@ -41,6 +41,15 @@ inline void setValue (BrammoltProcessor& processor, const char* id, float value)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
+// A change as the window's controls make one: a gesture, which the undo history records.
+inline void setValueInGesture (BrammoltProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->beginChangeGesture();
+    setValue (processor, id, value);
+    parameter->endChangeGesture();
+}
+
 inline juce::Array<float> normalisedValues (BrammoltProcessor& processor)
 {
     juce::Array<float> values;

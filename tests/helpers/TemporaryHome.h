@@ -9,6 +9,7 @@
 
 // Points HOME at a fresh, empty folder for as long as it lives, so that the preset library
 // works on throw-away files, then puts the previous HOME back and removes the folder.
+// $XDG_CONFIG_HOME is cleared meanwhile: the caller's would move the library out of the HOME.
 class TemporaryHome
 {
 public:
@@ -16,16 +17,17 @@ public:
     {
         if (const auto* home = std::getenv ("HOME"))
             previousHome = home;
+        if (const auto* config = std::getenv ("XDG_CONFIG_HOME"))
+            previousConfigHome = config;
         folder.createDirectory();
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        unsetenv ("XDG_CONFIG_HOME");
     }
 
     ~TemporaryHome()
     {
-        if (previousHome.has_value())
-            setenv ("HOME", previousHome->c_str(), 1);
-        else
-            unsetenv ("HOME");
+        restore ("HOME", previousHome);
+        restore ("XDG_CONFIG_HOME", previousConfigHome);
         folder.deleteRecursively();
     }
 
@@ -38,7 +40,16 @@ public:
     juce::File presetRoot() const { return folder.getChildFile (".config/Audio/Presets/Quillfen/Brammolt"); }
 
 private:
+    static void restore (const char* variable, const std::optional<std::string>& value)
+    {
+        if (value.has_value())
+            setenv (variable, value->c_str(), 1);
+        else
+            unsetenv (variable);
+    }
+
     std::optional<std::string> previousHome;
+    std::optional<std::string> previousConfigHome;
     // The process id keeps test processes that CTest runs side by side from picking one folder.
     juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getNonexistentChildFile ("brammolt-test-home-" + juce::String (getpid()), {}, false) };

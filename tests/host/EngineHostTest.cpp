@@ -1,4 +1,5 @@
 #include "HostTestSupport.h"
+#include "helpers/MessagePump.h"
 
 #include <cmath>
 #include <set>
@@ -49,13 +50,14 @@ TEST (EngineHost, FullyDryPassesTheInputUnchanged)
     parameterNamed (*plugin, "Dry/Wet")->setValueNotifyingHost (0.0f);
     parameterNamed (*plugin, "Drive")->setValueNotifyingHost (1.0f);
 
-    runSine (*plugin, 8, [] (int block, int done, const juce::AudioBuffer<float>& output) {
-        if (block < 2) // the block after prepare ramps the mix
-            return;
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 512; ++i)
-                ASSERT_NEAR (output.getSample (c, i), sineAt (done + i), 1.0e-5f) << block << " " << i;
-    });
+    // Set after prepare, the values arrive with the first block and hold from its first sample.
+    runSine (*plugin, 8,
+             [] (int block, int done, const juce::AudioBuffer<float>& output)
+             {
+                 for (int c = 0; c < 2; ++c)
+                     for (int i = 0; i < 512; ++i)
+                         ASSERT_NEAR (output.getSample (c, i), sineAt (done + i), 1.0e-5f) << block << " " << i;
+             });
 }
 
 TEST (EngineHost, DrivenMixChangesTheSound)
@@ -112,10 +114,13 @@ TEST (EngineHost, MidiNoteTogglesFreezeAsTheHostSeesIt)
         plugin->processBlock (buffer, midi);
     };
 
+    // The plug-in tells the host from its message thread, not from the audio callback.
+    const auto freezeIsOn = [&] { return freeze->getValue() > 0.5f; };
     playNote (60);
-    EXPECT_GT (freeze->getValue(), 0.5f);
+    EXPECT_TRUE (messagePump::runUntil (freezeIsOn));
     playNote (70); // outside 48..63
-    EXPECT_GT (freeze->getValue(), 0.5f);
+    messagePump::runFor (100);
+    EXPECT_TRUE (freezeIsOn());
     playNote (48);
-    EXPECT_LT (freeze->getValue(), 0.5f);
+    EXPECT_TRUE (messagePump::runUntil ([&] { return !freezeIsOn(); }));
 }

@@ -16,7 +16,7 @@ struct ExpectedParameter
     int choices;
 };
 
-inline constexpr std::array<ExpectedParameter, 19> expectedParameters{{
+inline constexpr std::array<ExpectedParameter, 20> expectedParameters{{
     {"Input Gain", "0.00", "dB", -72.0f, 36.0f, 0.0f, 0}, {"Dry/Wet", "0.50", "", 0.0f, 1.0f, 0.5f, 0},
     {"Drive", "1.00", "", 1.0f, 8.0f, 1.0f, 0},           {"Freeze", "Off", "", 0.0f, 1.0f, 0.0f, 2},
     {"Rate", "1.00", "", 0.0f, 10.0f, 1.0f, 0},           {"DC Offset", "0.00", "", 0.0f, 0.5f, 0.0f, 0},
@@ -26,7 +26,7 @@ inline constexpr std::array<ExpectedParameter, 19> expectedParameters{{
     {"BPM", "120.00", " BPM", 40.0f, 240.0f, 120.0f, 0},  {"Bit Depth", "24", "", 1.0f, 24.0f, 24.0f, 0},
     {"SR Reduction", "1", "", 1.0f, 64.0f, 1.0f, 0},      {"Single Win", "Off", "", 0.0f, 1.0f, 0.0f, 2},
     {"Leveler", "0.00", "", 0.0f, 1.0f, 0.0f, 0},         {"Quant", "0.00", "", 0.0f, 1.0f, 0.0f, 0},
-    {"Trans", "0.00", "", 0.0f, 1.0f, 0.0f, 0},
+    {"Trans", "0.00", "", 0.0f, 1.0f, 0.0f, 0},           {"Grid Lock", "Off", "", 0.0f, 1.0f, 0.0f, 2},
 }};
 
 // The choices of Subdivision, in order.

@@ -1,3 +1,4 @@
+#include "ExpectedParameters.h"
 #include "HostTestSupport.h"
 #include "helpers/StateBlockBytes.h"
 #include "helpers/TemporaryHome.h"
@@ -48,17 +49,31 @@ juce::String repeated (const char* utf8Unit, int count)
 juce::String snapshotFlood (int extra)
 {
     std::string text = "<PresetSnapshot";
-    for (int i = 0; i < 19; ++i)
+    for (size_t i = 0; i < expectedParameters.size(); ++i)
         text += " p" + std::to_string (i) + "=\"0.5\"";
     for (int i = 0; i < extra; ++i)
         text += " x" + std::to_string (i) + "=\"\"";
     return text + "/>";
 }
 
-juce::String presetState (const juce::String& extraChildren)
+juce::String presetState (const juce::String& extraChildren, const juce::String& extraAttributes = {})
 {
-    return R"(<BrammoltV2 currentPresetName="Lead" currentPresetFolder="User"><PARAM id="Rate" value="3"/>)" +
-           extraChildren + "</BrammoltV2>";
+    return R"(<BrammoltV2 currentPresetName="Lead" currentPresetFolder="User")" + extraAttributes +
+           R"(><PARAM id="Rate" value="3"/>)" + extraChildren + "</BrammoltV2>";
+}
+
+// Attributes whose values are all quotes: each would be written back as six characters.
+juce::String quoteFlood (int count)
+{
+    juce::String text;
+    for (int i = 0; i < count; ++i)
+        text << " q" << i << "='" << repeated ("\"", 4000) << "'";
+    return text;
+}
+
+juce::String withPreset (const juce::String& content)
+{
+    return R"(<BrammoltV2 presetName="X" presetFolder="User">)" + content + "</BrammoltV2>";
 }
 
 struct Document
@@ -79,6 +94,12 @@ const std::vector<Document>& hostileDocuments()
         {"over-long name", "<BrammoltV2 currentPresetName=\"" + repeated ("\xc3\xa9", 200) + "\"/>"},
         {"long name as references", "<BrammoltV2 currentPresetName=\"" + repeated ("&#233;", 300000) + "\"/>"},
         {"flooded snapshot", presetState (snapshotFlood (100000))},
+        {"processing instruction then text", withPreset ("<?x?>y")},
+        {"text around a processing instruction", withPreset ("a<?x?>b")},
+        {"processing instruction then a reference", withPreset ("<?x?>&amp;")},
+        {"processing instruction, comment, text", withPreset ("<?x?><!--c-->y")},
+        {"processing instruction in a PARAM", withPreset (R"(<PARAM id="Rate" value="2"><?x?>y</PARAM>)")},
+        {"control character in a PARAM id", withPreset ("<PARAM id=\"Rate\x01\" value=\"2\"/>")},
     };
     return documents;
 }
@@ -100,24 +121,36 @@ TEST (HostileDocuments, StateBlocksAreRefusedWithoutHarm)
     }
 }
 
-TEST (HostileDocuments, AFloodedSnapshotTakenCostsNothingLater)
+TEST (HostileDocuments, WhatIsTakenSavesAsAPlainState)
 {
     TemporaryHome home;
     auto plain = loadBuiltPlugin();
-    auto flooded = loadBuiltPlugin();
     ASSERT_NE (plain, nullptr);
-    ASSERT_NE (flooded, nullptr);
-
-    // Within what a document may hold, so it is taken; the save carries only what is read.
     restore (*plain, hostBlock (pluginBlock (presetState (snapshotFlood (0)))));
-    restore (*flooded, hostBlock (pluginBlock (presetState (snapshotFlood (1900)))));
-    const auto saved = stateOf (*flooded);
-    EXPECT_EQ (saved, stateOf (*plain));
+    const auto plainSave = stateOf (*plain);
 
-    auto reopened = loadBuiltPlugin();
-    ASSERT_NE (reopened, nullptr);
-    restore (*reopened, saved);
-    EXPECT_EQ (stateOf (*reopened), saved);
+    // Within what a document may hold, so each is taken; only what Brammolt knows is kept.
+    const Document floods[] = {
+        {"flooded snapshot", presetState (snapshotFlood (1900))},
+        {"values full of quotes", presetState (snapshotFlood (0), quoteFlood (50))},
+        {"unknown elements and parameters",
+         presetState (R"(<PARAM id="Mystery" value="1"/><Extra a="&quot;"><PARAM id="Drive" value="2"/></Extra>)" +
+                      snapshotFlood (0))},
+    };
+    for (const auto& flood : floods)
+    {
+        SCOPED_TRACE (flood.kind);
+        auto flooded = loadBuiltPlugin();
+        ASSERT_NE (flooded, nullptr);
+        restore (*flooded, hostBlock (pluginBlock (flood.text)));
+        const auto saved = stateOf (*flooded);
+        EXPECT_EQ (saved, plainSave);
+
+        auto reopened = loadBuiltPlugin();
+        ASSERT_NE (reopened, nullptr);
+        restore (*reopened, saved);
+        EXPECT_EQ (stateOf (*reopened), saved);
+    }
 }
 
 TEST (HostileDocuments, NewInstanceSkipsPresetFilesItCannotUse)

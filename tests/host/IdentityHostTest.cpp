@@ -38,8 +38,8 @@ TEST (HostIdentity, ParametersProgramsAndMidiAsAHostSeesThem)
 
     // A VST3 host may add its own bypass parameter after ours; ours come first, in order.
     const auto& parameters = plugin->getParameters();
-    ASSERT_GE (parameters.size(), 19);
-    for (int i = 0; i < 19; ++i)
+    ASSERT_GE (parameters.size(), static_cast<int> (expectedParameters.size()));
+    for (int i = 0; i < static_cast<int> (expectedParameters.size()); ++i)
     {
         const auto* parameter = parameters[i];
         const auto& expected = expectedParameters[static_cast<size_t> (i)];

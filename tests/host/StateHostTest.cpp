@@ -1,3 +1,4 @@
+#include "ExpectedParameters.h"
 #include "HostTestSupport.h"
 #include "helpers/TemporaryHome.h"
 
@@ -10,10 +11,11 @@ juce::MemoryBlock hostStateOf (juce::AudioPluginInstance& plugin)
     return block;
 }
 
-std::vector<float> firstNineteenValues (juce::AudioPluginInstance& plugin)
+// Ours, without a bypass parameter the host may add.
+std::vector<float> ourValues (juce::AudioPluginInstance& plugin)
 {
     std::vector<float> values;
-    for (int i = 0; i < 19; ++i)
+    for (int i = 0; i < static_cast<int> (expectedParameters.size()); ++i)
         values.push_back (plugin.getParameters()[i]->getValue());
     return values;
 }
@@ -29,15 +31,15 @@ TEST (HostState, NewInstanceGetsBackEveryParameterAndThePreset)
     auto source = loadBuiltPlugin();
     ASSERT_NE (source, nullptr);
     auto& parameters = source->getParameters();
-    ASSERT_GE (parameters.size(), 19);
+    ASSERT_GE (parameters.size(), static_cast<int> (expectedParameters.size()));
     EXPECT_NEAR (parameters[2]->getValue(), 2.0f / 7.0f, 1.0e-6f) << "the first preset is loaded";
-    const auto atLoad = firstNineteenValues (*source);
+    const auto atLoad = ourValues (*source);
 
-    // Input Gain, Freeze, Chaos, Subdivision, BPM, Bit Depth, Trans: moved as automation would.
+    // Input Gain, Freeze, Chaos, Subdivision, BPM, Bit Depth, Trans, Grid Lock: moved as automation would.
     for (const auto& [index, value] : { std::pair { 0, 0.25f }, { 3, 1.0f }, { 6, 0.5f }, { 11, 0.5f }, { 12, 0.3f },
-                                        { 13, 7.0f / 23.0f }, { 18, 0.9f } })
+                                        { 13, 7.0f / 23.0f }, { 18, 0.9f }, { 19, 1.0f } })
         parameters[index]->setValueNotifyingHost (value);
-    const auto values = firstNineteenValues (*source);
+    const auto values = ourValues (*source);
     const auto saved = hostStateOf (*source);
 
     const auto savedXml = pluginStateXml (saved);
@@ -47,8 +49,8 @@ TEST (HostState, NewInstanceGetsBackEveryParameterAndThePreset)
     EXPECT_EQ (savedXml->getStringAttribute ("currentPresetFolder"), "Factory");
     const auto* snapshot = savedXml->getChildByName ("PresetSnapshot");
     ASSERT_NE (snapshot, nullptr);
-    ASSERT_EQ (snapshot->getNumAttributes(), 19);
-    for (int i = 0; i < 19; ++i)
+    ASSERT_EQ (snapshot->getNumAttributes(), static_cast<int> (expectedParameters.size()));
+    for (int i = 0; i < snapshot->getNumAttributes(); ++i)
     {
         const auto value = snapshot->getDoubleAttribute ("p" + juce::String (i));
         EXPECT_NEAR (value, atLoad[static_cast<size_t> (i)], 1.0e-6) << i;
@@ -64,8 +66,8 @@ TEST (HostState, NewInstanceGetsBackEveryParameterAndThePreset)
 
     target->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
 
-    const auto restored = firstNineteenValues (*target);
-    for (size_t i = 0; i < 19; ++i)
+    const auto restored = ourValues (*target);
+    for (size_t i = 0; i < values.size(); ++i)
         EXPECT_NEAR (restored[i], values[i], 1.0e-6f) << i;
 
     const auto restoredXml = pluginStateXml (hostStateOf (*target));

@@ -125,7 +125,7 @@ TEST (Lv2Host, ListsTheSameParametersAsTheVst3)
     EXPECT_TRUE (lv2->acceptsMidi());
 
     // Ours, and the host's own bypass from the plug-in's "enabled" port.
-    EXPECT_EQ (lv2->getParameters().size(), 20);
+    EXPECT_EQ (lv2->getParameters().size(), static_cast<int> (expectedParameters.size()) + 1);
     for (size_t i = 0; i < expectedParameters.size(); ++i)
     {
         const auto& expected = expectedParameters[i];
@@ -314,6 +314,14 @@ TEST (Lv2Host, DamagedStateChangesNothing)
         {"repeated attribute",
          pluginBlocks::intoLv2State (good,
                                      blockOf (R"(<BrammoltV2><PARAM id="Rate" value="2" value="nan"/></BrammoltV2>)"))},
+        {"processing instruction then text",
+         pluginBlocks::intoLv2State (
+             good, blockOf (R"(<BrammoltV2 presetName="X" presetFolder="User"><?x?>y</BrammoltV2>)"))},
+        {"processing instruction in a PARAM",
+         pluginBlocks::intoLv2State (
+             good, blockOf (R"(<BrammoltV2><PARAM id="Rate" value="2"><?x?>&amp;</PARAM></BrammoltV2>)"))},
+        {"control character in a PARAM id",
+         pluginBlocks::intoLv2State (good, blockOf ("<BrammoltV2><PARAM id=\"Rate\x01\" value=\"2\"/></BrammoltV2>"))},
     };
     for (const auto& [what, state] : damaged)
     {

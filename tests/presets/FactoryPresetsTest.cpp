@@ -3,6 +3,7 @@
 // loads first must be the clean default sound.
 
 #include "plugin/BrammoltProcessor.h"
+#include "presets/PresetDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -101,11 +102,15 @@ TEST (FactoryPresets, EachLoadsIntoTheParametersAsWritten)
         SCOPED_TRACE (file.getFileName());
         const auto xml = juce::parseXML (file);
         ASSERT_NE (xml, nullptr);
+        // Read as every document from outside is, and far inside what a document may hold.
+        const auto reading = PresetDocument::readFile (file);
+        ASSERT_TRUE (reading.document.has_value()) << reading.problem;
+        EXPECT_LT (file.getSize(), PresetDocument::maximumBytes / 100);
 
         // Off their defaults first, so a parameter the file fails to set shows.
         for (auto* parameter : parameters)
             parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 1.0f : 0.0f);
-        processor.apvts.replaceState (juce::ValueTree::fromXml (*xml));
+        processor.apvts.replaceState (processor.presetLibrary.toParameterTree (*reading.document));
 
         for (const auto* parameter : parameters)
         {

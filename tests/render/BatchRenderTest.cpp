@@ -59,7 +59,7 @@ TEST_F (RenderTool, BatchWritesEachInputsResultAndReportsTheFilesThatFail)
             const auto rendered = readAudio (file ("out/" + juce::String (name) + ".wav"));
             EXPECT_EQ (rendered.sampleRate, source.sampleRate) << name;
             ASSERT_EQ (rendered.samples.getNumSamples(), source.samples.getNumSamples()) << name;
-            EXPECT_LT (largestDifference (rendered.samples, source.samples, 512, source.samples.getNumSamples()), 1.0e-6f)
+            EXPECT_LT (largestDifference (rendered.samples, source.samples, 0, source.samples.getNumSamples()), 1.0e-6f)
                 << name;
         }
 

@@ -28,6 +28,12 @@ inline juce::File renderTool()
     return juce::File (path != nullptr ? juce::String (path) : juce::String());
 }
 
+// The built LV2 bundle, for renders through the other format (--plugin).
+inline juce::File lv2Bundle()
+{
+    return juce::File (BRAMMOLT_BUILT_LV2);
+}
+
 // A sine gliding from one frequency to another (110 Hz to 440 Hz unless asked): every
 // cycle is a little shorter than the last, so no stretch of it repeats. A second channel
 // runs a quarter turn ahead at 0.8 of the level.
@@ -139,17 +145,23 @@ protected:
         return readAudio (target);
     }
 
-    // The tool refuses the arguments: status 2, one line naming the problem, nothing written.
-    void expectRefused (const juce::StringArray& arguments, const juce::String& expectedMessage) const
+    // The run ends with this status and one line naming the problem, and nothing is written.
+    void expectError (const juce::StringArray& arguments, const juce::String& expectedMessage, int status) const
     {
         const auto before = folderContents();
         const auto result = run (arguments);
-        EXPECT_EQ (result.exitCode, 2);
+        EXPECT_EQ (result.exitCode, status);
         const auto message = result.output.trim();
         EXPECT_FALSE (message.containsChar ('\n')) << message;
         EXPECT_TRUE (message.startsWith ("brammolt-render: ")) << message;
         EXPECT_TRUE (message.contains (expectedMessage)) << message;
         EXPECT_EQ (folderContents(), before);
+    }
+
+    // Options or settings the tool cannot use: it renders nothing (status 1).
+    void expectRefused (const juce::StringArray& arguments, const juce::String& expectedMessage) const
+    {
+        expectError (arguments, expectedMessage, 1);
     }
 
     juce::StringArray folderContents() const

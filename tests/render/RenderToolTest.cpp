@@ -4,6 +4,8 @@
 // below the output clipper's knee.
 
 #include "RenderToolFixture.h"
+#include "helpers/GridFixture.h"
+#include "host/ExpectedParameters.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
@@ -89,9 +91,9 @@ TEST_F (RenderTool, WritesA24BitWavAtTheInputRateWithTheTailAfterIt)
         ASSERT_EQ (output.samples.getNumChannels(), format.channels);
         ASSERT_EQ (output.samples.getNumSamples(), length + static_cast<int> (0.25 * format.sampleRate));
 
-        // A fully dry signal below the clipper's knee comes back as it went in, from the
-        // second block on (the first one ramps the mix in), and the tail is silent.
-        EXPECT_LT (largestDifference (output.samples, source.samples, 256, length), 1.0e-6f);
+        // A fully dry signal below the clipper's knee comes back as it went in, and the tail
+        // is silent.
+        EXPECT_LT (largestDifference (output.samples, source.samples, 0, length), 1.0e-6f);
         EXPECT_LT (output.samples.getMagnitude (length, output.samples.getNumSamples() - length), 1.0e-6f);
     }
 }
@@ -166,6 +168,7 @@ TEST_F (RenderTool, PresetsAndSettingsReachTheHostedParameters)
   <PARAM id="Freeze" value="1.0"/>
   <PARAM id="Bit Depth" value="12.0"/>
   <PARAM id="Not A Parameter" value="5.0"/>
+  <PARAM id="Rate" value="nan"/>
 </BrammoltV2>
 )");
 
@@ -202,7 +205,7 @@ TEST_F (RenderTool, PresetsAndSettingsReachTheHostedParameters)
         ASSERT_EQ (result.exitCode, 0) << result.output;
 
         const auto lines = juce::StringArray::fromLines (result.output.trim());
-        EXPECT_EQ (lines.size(), 20) << result.output;
+        EXPECT_EQ (lines.size(), static_cast<int> (expectedParameters.size()) + 1) << result.output; // and a heading
         for (const auto& [identifier, expected] : testCase.currentTexts)
         {
             const auto line = std::find_if (lines.begin(), lines.end(),
@@ -215,7 +218,7 @@ TEST_F (RenderTool, PresetsAndSettingsReachTheHostedParameters)
     }
 }
 
-TEST_F (RenderTool, ErrorsNameTheProblemExitWithTwoAndLeaveNothingBehind)
+TEST_F (RenderTool, ErrorsNameTheProblemTellRefusalFromFailureAndLeaveNothingBehind)
 {
     writeAudio ("input.wav", glide (48000.0, 0.5, 2, 0.5f), 48000.0);
     juce::MemoryBlock noise (4096);
@@ -230,22 +233,36 @@ TEST_F (RenderTool, ErrorsNameTheProblemExitWithTwoAndLeaveNothingBehind)
     }
     file ("folder.wav").createDirectory();
     file ("other.shd").replaceWithText ("<Other><PARAM id=\"Drive\" value=\"2\"/></Other>");
+    // Documents the framework's parser never finished reading, and one that reads back otherwise.
+    const std::pair<const char*, const char*> hostilePresets[] = {
+        { "pi-text.shd", "<?x?>y" },
+        { "pi-between.shd", "a<?x?>b" },
+        { "pi-reference.shd", "<?x?>&amp;" },
+        { "pi-comment.shd", "<?x?><!--c-->y" },
+        { "pi-param.shd", "<PARAM id=\"Drive\" value=\"2\"><?x?>y</PARAM>" },
+        { "control.shd", "<PARAM id=\"Drive\x01\" value=\"2\"/>" },
+    };
+    for (const auto& [name, content] : hostilePresets)
+        file (name).replaceWithText (R"(<BrammoltV2 presetName="X" presetFolder="User">)" + juce::String (content)
+                                     + "</BrammoltV2>");
     const auto brokenModule = file ("Broken.vst3/Contents/x86_64-linux/Broken.so");
     brokenModule.getParentDirectory().createDirectory();
     brokenModule.replaceWithData (noise.getData(), noise.getSize());
 
+    // Status 2: the file failed. Status 1: the options or settings cannot be used at all.
     struct Case
     {
         juce::StringArray arguments;
         juce::String message;
+        int status = 1;
     };
     const Case cases[] = {
-        { { "@missing.wav" }, "input " + file ("missing.wav").getFullPathName() + " does not exist" },
+        { { "@missing.wav" }, "input " + file ("missing.wav").getFullPathName() + " does not exist", 2 },
         { { "@folder.wav" }, "is a folder" },
-        { { "@noise.wav" }, "is not a readable WAV, AIFF or FLAC file" },
-        { { "@empty.flac" }, "is not a readable WAV, AIFF or FLAC file" },
-        { { "@cut.wav" }, "is damaged" },
-        { { "@cut.flac" }, "is damaged" },
+        { { "@noise.wav" }, "is not a readable WAV, AIFF or FLAC file", 2 },
+        { { "@empty.flac" }, "is not a readable WAV, AIFF or FLAC file", 2 },
+        { { "@cut.wav" }, "is damaged", 2 },
+        { { "@cut.flac" }, "is damaged", 2 },
         { { "@input.wav", "--set", "Wobble=1" }, "unknown parameter 'Wobble'" },
         { { "@input.wav", "--set", "Drive" }, "--set needs \"ID=VALUE\"" },
         { { "@input.wav", "--set", "Drive=loud" }, "'loud' is not a value for Drive" },
@@ -254,13 +271,19 @@ TEST_F (RenderTool, ErrorsNameTheProblemExitWithTwoAndLeaveNothingBehind)
         { { "@input.wav", "--set", "Subdivision=1/7" }, "'1/7' is not a value for Subdivision" },
         { { "@input.wav", "--set", "Freeze=maybe" }, "'maybe' is not a value for Freeze" },
         { { "@input.wav", "--preset", "@missing.shd" }, "missing.shd does not exist" },
-        { { "@input.wav", "--preset", "@noise.wav" }, "is not an XML preset file" },
-        { { "@input.wav", "--preset", "@other.shd" }, "is not a Brammolt preset" },
+        { { "@input.wav", "--preset", "@noise.wav" }, "is not a Brammolt preset (it is not well-formed XML" },
+        { { "@input.wav", "--preset", "@other.shd" }, "is not a Brammolt preset (its root element is <Other>" },
+        { { "@input.wav", "--preset", "@pi-text.shd" }, "(it holds a processing instruction)" },
+        { { "@input.wav", "--preset", "@pi-between.shd" }, "(it holds text where a preset has none)" },
+        { { "@input.wav", "--preset", "@pi-reference.shd" }, "(it holds a processing instruction)" },
+        { { "@input.wav", "--preset", "@pi-comment.shd" }, "(it holds a processing instruction)" },
+        { { "--list-params", "--preset", "@pi-param.shd" }, "(it holds a processing instruction)" },
+        { { "@input.wav", "--preset", "@control.shd" }, "(it is not well-formed XML" },
         { { "@input.wav", "--plugin", "@nowhere.vst3" }, "cannot load the plug-in" },
         { { "@input.wav", "--plugin", "@Broken.vst3" }, "cannot load the plug-in" },
         { { "@input.wav", "--bpm", "fast" }, "--bpm needs a number" },
         { { "@input.wav", "--freeze-at", "0.1,soon" }, "--freeze-at needs a number" },
-        { { "@input.wav", "--freeze-at", "3" }, "lies beyond the end of the render" },
+        { { "@input.wav", "--freeze-at", "3" }, "lies beyond the end of the render", 2 },
         { { "@input.wav", "--block-size", "0" }, "--block-size needs a number" },
         { { "@input.wav", "--png-size", "640" }, "--png-size needs WIDTHxHEIGHT" },
         { { "@input.wav", "--frobnicate" }, "unknown option --frobnicate" },
@@ -274,9 +297,9 @@ TEST_F (RenderTool, ErrorsNameTheProblemExitWithTwoAndLeaveNothingBehind)
         { { "@input.wav", "--automate", "Subdivision=0:1/4,1:1/7" }, "'1/7' is not a value for Subdivision" },
         { { "@input.wav", "--automate", "Drive=0:9" }, "out of range" },
         { { "@input.wav", "--automate", "Drive=0:2", "--automate", "drive=1:3" }, "names drive twice" },
-        { { "@input.wav", "-o", "@nowhere/out.wav" }, "its folder does not exist" },
+        { { "@input.wav", "-o", "@nowhere/out.wav" }, "its folder does not exist", 2 },
         // The render itself succeeds here; the picture cannot be written, so the WAV is not either.
-        { { "@input.wav", "--png", "@nowhere/plot.png" }, "its folder does not exist" },
+        { { "@input.wav", "--png", "@nowhere/plot.png" }, "its folder does not exist", 2 },
     };
 
     for (const auto& testCase : cases)
@@ -285,7 +308,7 @@ TEST_F (RenderTool, ErrorsNameTheProblemExitWithTwoAndLeaveNothingBehind)
         auto arguments = juce::StringArray { "-o", "@out.wav" };
         arguments.addArray (testCase.arguments);
         SCOPED_TRACE (arguments.joinIntoString (" "));
-        expectRefused (arguments, testCase.message);
+        expectError (arguments, testCase.message, testCase.status);
     }
 }
 
@@ -308,7 +331,7 @@ TEST_F (RenderTool, NeverOverwritesItsInput)
         auto arguments = juce::StringArray { "@input.wav" };
         arguments.addArray (target);
         const auto result = run (arguments);
-        EXPECT_EQ (result.exitCode, 2);
+        EXPECT_EQ (result.exitCode, 1);
         EXPECT_TRUE (result.output.contains ("refusing to overwrite the input")) << result.output;
         EXPECT_FALSE (file ("out.wav").exists());
     }
@@ -335,7 +358,7 @@ TEST_F (RenderToolEngine, DryWetZeroIsTheInputThroughTheOutputClipper)
         for (int i = 0; i < expected.getNumSamples(); ++i)
             expected.setSample (channel, i, outputClipper (expected.getSample (channel, i)));
 
-    EXPECT_LT (largestDifference (output.samples, expected, 256, expected.getNumSamples()), 2.0e-6f);
+    EXPECT_LT (largestDifference (output.samples, expected, 0, expected.getNumSamples()), 2.0e-6f);
 }
 
 TEST_F (RenderToolEngine, FreezeFromTheStartLeavesNothingToLoop)
@@ -410,6 +433,82 @@ TEST_F (RenderToolEngine, HostTempoDrivesTheGridOnlyWhileSyncIsOn)
     EXPECT_LT (largestDifference (unsyncedWithHostTempo.samples, unsynced.samples, 0, length), 1.0e-6f);
 }
 } // namespace
+
+namespace
+{
+// The input of the grid fixture (see GridFixture.h), from a sample of the song on.
+juce::AudioBuffer<float> squareWave (int sampleRate, int length, int from = 0)
+{
+    juce::AudioBuffer<float> audio (1, length);
+    for (int i = 0; i < length; ++i)
+        audio.setSample (0, i, gridFixture::squareWave (from + i, sampleRate));
+    return audio;
+}
+
+const juce::StringArray lockedGrid{"--set", "DryWet=1", "--set", "Sync On=On", "--set", "Grid Lock=On"};
+
+// The boundaries once the first two seconds have filled the windows; one on the last two
+// samples does not show in a render.
+std::vector<int> afterTwoSeconds (const std::vector<int>& boundaries, int sampleRate, int length)
+{
+    std::vector<int> found;
+    std::copy_if (boundaries.begin(), boundaries.end(), std::back_inserter (found),
+                  [&] (int boundary) { return boundary >= 2 * sampleRate && boundary < length - 2; });
+    return found;
+}
+
+// Where the grid fired in a render.
+std::vector<int> boundariesAfterTwoSeconds (const Audio& audio)
+{
+    const auto length = audio.samples.getNumSamples();
+    return afterTwoSeconds (gridFixture::boundariesIn (audio.samples.getReadPointer (0), length),
+                            static_cast<int> (audio.sampleRate), length);
+}
+} // namespace
+
+TEST_F (RenderToolEngine, StartPutsTheInputOnTheSongsTimeline)
+{
+    // 1/16 at 123.7 BPM, 44.1 kHz, from 7.3 s: 7.3 x 123.7 / 60 quarter notes into the song.
+    constexpr auto rate = 44100;
+    writeAudio ("input.wav", squareWave (rate, 4 * rate), rate);
+    auto options = lockedGrid;
+    options.addArray ({"--set", "Subdivision=1/16", "--bpm", "123.7", "--block-size", "300"});
+
+    const gridReference::Timeline fromSevenPointThree{rate, 2, {{{1237, 10}, 4 * rate, true, {90301, 6000}}}};
+    auto withStart = options;
+    withStart.addArray ({"--start", "7.3"});
+    EXPECT_EQ (boundariesAfterTwoSeconds (render (withStart)),
+               afterTwoSeconds (gridReference::boundaries (fromSevenPointThree), rate, 4 * rate));
+
+    // Without --start the song starts with the input.
+    const gridReference::Timeline fromZero{rate, 2, {{{1237, 10}, 4 * rate, true, 0}}};
+    EXPECT_EQ (boundariesAfterTwoSeconds (render (options)),
+               afterTwoSeconds (gridReference::boundaries (fromZero), rate, 4 * rate));
+}
+
+TEST_F (RenderToolEngine, AStemFromBar17IsCutOnTheGridOfTheWholeSong)
+{
+    // 1/16. restarts with every bar, so the stem's grid depends on where the bars lie. The stem
+    // is compared once its first two seconds have filled the windows.
+    constexpr auto rate = 44100;
+    constexpr auto stemStart = 32 * rate;
+    auto options = lockedGrid;
+    options.addArray ({"--set", "Subdivision=1/16.", "--bpm", "123.7"});
+
+    writeAudio ("input.wav", squareWave (rate, 38 * rate), rate);
+    const auto song = boundariesAfterTwoSeconds (render (options));
+
+    writeAudio ("input.wav", squareWave (rate, 6 * rate, stemStart), rate);
+    options.addArray ({"--start", "32"});
+    const auto stem = boundariesAfterTwoSeconds (render (options));
+    ASSERT_GT (stem.size(), 10u);
+
+    std::vector<int> songFromTheStemsFirst;
+    for (const auto boundary : song)
+        if (boundary >= stemStart + stem.front() && boundary < stemStart + 6 * rate - 2)
+            songFromTheStemsFirst.push_back (boundary - stemStart);
+    EXPECT_EQ (stem, songFromTheStemsFirst);
+}
 
 TEST_F (RenderToolEngine, TheWetSignalStartsAtFullLevel)
 {

@@ -110,8 +110,8 @@ TEST (Vst3SdkHost, BusesParametersAndTexts)
 
 
     // The framework may append its own bypass parameter; ours come first, in order.
-    ASSERT_GE (edit->getParameterCount(), 19);
-    for (int32 i = 0; i < 19; ++i)
+    ASSERT_GE (edit->getParameterCount(), static_cast<int32> (expectedParameters.size()));
+    for (int32 i = 0; i < static_cast<int32> (expectedParameters.size()); ++i)
     {
         const auto& [name, defaultText, unit, minimum, maximum, defaultValue, choices] =
             expectedParameters[static_cast<size_t> (i)];

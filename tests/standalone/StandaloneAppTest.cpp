@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -212,6 +213,23 @@ protected:
             GTEST_SKIP() << "this machine has a sound card: the no-device start cannot be shown here";
     }
 
+    // Clicks the Freeze button once the window has the editor's size and the editor is drawn.
+    bool clickFreezeOn()
+    {
+        constexpr int freezeButtonX = 8 + 34;
+        constexpr int freezeButtonY = stripHeight + 394 + 12;
+        std::optional<::Window> window;
+        const auto drawn = [&]
+        {
+            return (window = x.findWindow ("Brammolt")).has_value() && x.sizeOf (*window).getWidth() >= 700 &&
+                   distinctColours (x.row (*window, stripHeight + 300)) > 6;
+        };
+        if (!waitFor (drawn, std::chrono::seconds (20)))
+            return false;
+        x.click (*window, freezeButtonX, freezeButtonY);
+        return true;
+    }
+
     XServer x;
 };
 
@@ -260,23 +278,11 @@ TEST_F (StandaloneApp, OpensItsEditorWithoutAnAudioDeviceAndSaysSo)
 
 TEST_F (StandaloneApp, AChangedParameterIsThereAtTheNextLaunch)
 {
-    constexpr int freezeButtonX = 8 + 34;
-    constexpr int freezeButtonY = stripHeight + 394 + 12;
     settingsFile().deleteFile();
 
     {
         RunningApp app;
-        std::optional<::Window> window;
-        ASSERT_TRUE (
-            waitFor ([&] { return (window = x.findWindow ("Brammolt")).has_value(); }, std::chrono::seconds (10)));
-        // Clicked only once the window has the editor's size and the editor is drawn.
-        const auto drawn = [&] {
-            return (window = x.findWindow ("Brammolt")).has_value() && x.sizeOf (*window).getWidth() >= 700
-                && distinctColours (x.row (*window, stripHeight + 300)) > 6;
-        };
-        waitFor (drawn, std::chrono::seconds (10));
-        ASSERT_TRUE (window.has_value());
-        x.click (*window, freezeButtonX, freezeButtonY);
+        ASSERT_TRUE (clickFreezeOn());
         std::this_thread::sleep_for (std::chrono::milliseconds (300));
         ASSERT_TRUE (app.endWith (SIGTERM, std::chrono::seconds (5)).has_value());
     }
@@ -291,4 +297,33 @@ TEST_F (StandaloneApp, AChangedParameterIsThereAtTheNextLaunch)
     }
     EXPECT_EQ (savedParameters()["Freeze"], 1.0);
     EXPECT_EQ (savedParameters()["DryWet"], 0.5);
+}
+
+TEST_F (StandaloneApp, CtrlCAndAHangUpSaveLikeSigterm)
+{
+    for (const auto signal : {SIGINT, SIGHUP})
+    {
+        SCOPED_TRACE (strsignal (signal));
+        settingsFile().deleteFile();
+        RunningApp app;
+        ASSERT_TRUE (clickFreezeOn());
+        // Well before the change would be saved on its own.
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+
+        const auto ended = app.endWith (signal, std::chrono::seconds (5));
+        ASSERT_TRUE (ended.has_value()) << "the signal did not end the application";
+        EXPECT_TRUE (WIFEXITED (*ended)) << "ended by signal " << WTERMSIG (*ended);
+        EXPECT_EQ (WEXITSTATUS (*ended), 0);
+        EXPECT_EQ (savedParameters()["Freeze"], 1.0);
+    }
+}
+
+TEST_F (StandaloneApp, AChangeIsSavedSecondsAfterItWasMadeEvenIfTheAppIsKilled)
+{
+    settingsFile().deleteFile();
+    RunningApp app;
+    ASSERT_TRUE (clickFreezeOn());
+    std::this_thread::sleep_for (std::chrono::seconds (6));
+    ASSERT_TRUE (app.endWith (SIGKILL, std::chrono::seconds (5)).has_value());
+    EXPECT_EQ (savedParameters()["Freeze"], 1.0);
 }

@@ -1,10 +1,11 @@
 #include "helpers/PresetFiles.h"
 #include "helpers/StateBlocks.h"
-#include "presets/UntrustedXml.h"
+#include "presets/PresetDocument.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
 namespace
 {
@@ -13,13 +14,15 @@ constexpr juce::int64 seed = 20261212;
 // The damage a truncated download, a bad disk, a buggy host or a hostile file brings.
 juce::MemoryBlock mutate (const juce::MemoryBlock& original, juce::Random& random)
 {
-    static const juce::StringArray tokens { "<", ">", "/>", "\"", "=", "&amp;", "&#0;", "<!--", "<![CDATA[",
-                                            "PARAM", "PresetSnapshot", " p5=\"", "value=\"nan\"", "id=\"Drive\"",
-                                            "-1e999", "\xff\xfe", "\xc3", "\xf4\x90\x80\x80",
-                                            // Declarations, entities and repeats a hostile file brings.
-                                            "<!DOCTYPE BrammoltV2 [<!ENTITY a \"x&a;\">]>", "<!ENTITY b \"&a;&a;\">",
-                                            "&a;", "&#1114112;", "&#x41;", "&", " value=\"7\"", " id=\"Rate\"",
-                                            " currentPresetName=\"", " p0=\"0.5\" p0=\"nan\"" };
+    static const juce::StringArray tokens{
+        "<", ">", "/>", "\"", "=", "&amp;", "&#0;", "<!--", "<![CDATA[", "PARAM", "PresetSnapshot", " p5=\"",
+        "value=\"nan\"", "id=\"Drive\"", "-1e999", "\xff\xfe", "\xc3", "\xf4\x90\x80\x80",
+        // Declarations, entities and repeats a hostile file brings.
+        "<!DOCTYPE BrammoltV2 [<!ENTITY a \"x&a;\">]>", "<!ENTITY b \"&a;&a;\">", "&a;", "&#1114112;", "&#x41;", "&",
+        " value=\"7\"", " id=\"Rate\"", " currentPresetName=\"", " p0=\"0.5\" p0=\"nan\"",
+        // Processing instructions, text and what grows when written back.
+        "<?x?>", "y", "<?x?>y", "<?x?><!--c-->y", "<![CDATA[y]]>", " q=\"&quot;&quot;&quot;&quot;\"", "\x01", "&#1;"};
+    static const auto quotes = juce::String::repeatedString ("&quot;", 200).toStdString();
     auto block = original;
     const auto size = static_cast<int> (block.getSize());
 
@@ -27,12 +30,15 @@ juce::MemoryBlock mutate (const juce::MemoryBlock& original, juce::Random& rando
     {
         case 6:
         {
-            // A flood of attributes or a long run of references at some place.
-            juce::String flood;
-            const auto unit = random.nextBool() ? juce::String (" x") : juce::String ("&#233;");
+            // A flood of attributes (empty, or full of quotes that are written back six times
+            // as long) or a long run of references at some place.
+            std::string flood;
+            const auto kind = random.nextInt (3);
             for (int n = random.nextInt (3000); --n >= 0;)
-                flood << unit << (unit == " x" ? juce::String (n) + "=\"\"" : juce::String());
-            block.insert (flood.toRawUTF8(), flood.getNumBytesAsUTF8(), static_cast<size_t> (random.nextInt (size)));
+                flood += kind == 0   ? " x" + std::to_string (n) + "=\"\""
+                         : kind == 1 ? " x" + std::to_string (n) + "=\"" + quotes + "\""
+                                     : std::string ("&#233;");
+            block.insert (flood.data(), flood.size(), static_cast<size_t> (random.nextInt (size)));
             break;
         }
         case 0:
@@ -78,22 +84,21 @@ juce::MemoryBlock mutate (const juce::MemoryBlock& original, juce::Random& rando
     return block;
 }
 
-// Whether a document should be taken: the same guarded parse, a state root, names a file can have.
-bool isAcceptable (const PresetLibrary& library, const char* text, size_t numBytes)
+// Whether a document should be taken: the document reader accepts it.
+bool isAcceptable (const char* text, size_t numBytes)
 {
-    const auto xml = UntrustedXml::parse (text, numBytes).document;
-    return xml != nullptr && library.toParameterTree (*xml).isValid();
+    return PresetDocument::read (text, numBytes).document.has_value();
 }
 
 // Whether a block should be taken: the header as laid out, then the text as a document.
-bool isUsable (const PresetLibrary& library, const juce::MemoryBlock& block)
+bool isUsable (const juce::MemoryBlock& block)
 {
     const auto* bytes = static_cast<const char*> (block.getData());
     if (block.getSize() <= 8 || std::memcmp (bytes, "VC2!", 4) != 0)
         return false;
     const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
     const auto available = static_cast<int> (block.getSize()) - 8;
-    return length > 0 && isAcceptable (library, bytes + 8, static_cast<size_t> (juce::jmin (available, length)));
+    return length > 0 && isAcceptable (bytes + 8, static_cast<size_t> (juce::jmin (available, length)));
 }
 
 void expectSaneParameters (BrammoltProcessor& processor, int iteration)
@@ -131,13 +136,17 @@ TEST (Corruption, DamagedStateBlocksAreRefusedOrApplySaneValues)
         const auto block = mutate (seeds[random.nextInt (2)], random);
         restore (processor, block);
 
-        if (isUsable (processor.presetLibrary, block))
+        if (isUsable (block))
         {
             ++usable;
             expectSaneParameters (processor, i);
 
-            // What was taken saves as it restores: nothing read one way and written another.
+            // What was taken saves as it restores, nothing read one way and written another, and
+            // at the size of a plain save: only the four preset and folder names can grow, each
+            // by every character written as a reference.
             const auto saved = stateOf (processor);
+            ASSERT_LT (saved.getSize(), baseline.getSize() + 4 * 6 * PresetLibrary::maximumNameBytes)
+                << "iteration " << i;
             restore (processor, saved);
             ASSERT_EQ (stateOf (processor), saved) << "iteration " << i;
             restore (processor, baseline);
@@ -181,7 +190,7 @@ TEST (Corruption, DamagedPresetFilesAreRefusedOrApplySaneValues)
         fuzzFile.deleteFile();
         std::ofstream (fuzzFile.getFullPathName().toStdString(), std::ios::binary)
             .write (static_cast<const char*> (block.getData()), static_cast<std::streamsize> (block.getSize()));
-        const auto expected = isAcceptable (library, static_cast<const char*> (block.getData()), block.getSize());
+        const auto expected = isAcceptable (static_cast<const char*> (block.getData()), block.getSize());
 
         ASSERT_EQ (library.loadPreset (0), expected) << "iteration " << i;
         if (expected)
@@ -194,7 +203,8 @@ TEST (Corruption, DamagedPresetFilesAreRefusedOrApplySaneValues)
         ASSERT_EQ (describe (library), baselineLibrary) << "iteration " << i;
     }
 
+    // A preset file is laid out with line breaks, so damage more often turns into text here.
     RecordProperty ("usable", usable);
-    EXPECT_GT (usable, iterations / 20);
+    EXPECT_GT (usable, iterations / 50);
     EXPECT_LT (usable, iterations - iterations / 20);
 }

@@ -111,7 +111,7 @@ TEST_F (EditorTest, PaintDrawsBarsSeparatorsAndFooter)
     const auto caption =
         rendering::inkBounds (image, {560, 300, 120, 36}, [] (Colour c) { return near (c, Colour (0xff883838), 40); });
     EXPECT_FALSE (caption.isEmpty());
-    EXPECT_TRUE (Rectangle<int> (586, 316, 60, 10).contains (caption)) << caption.toString();
+    EXPECT_TRUE (Rectangle<int> (610, 316, 44, 10).contains (caption)) << caption.toString();
 
     const auto footer =
         rendering::inkBounds (image, {0, 477, 700, 13}, [] (Colour c) { return !near (c, Palette::background, 2); });
@@ -199,12 +199,17 @@ TEST_F (EditorTest, ControlsSitInTheirPanels)
     EXPECT_EQ (harness.childrenOfType<Slider>().size(), 13u);
 
     const auto sync = panelNamed ("STUTTER SYNC").bounds;
-    for (const auto* name : {"SYNC", "TAP", "bpmLabel"})
+    for (const auto* name : {"SYNC", "LOCK", "TAP", "bpmLabel"})
     {
         SCOPED_TRACE (name);
         ASSERT_NE (harness.childNamed (name), nullptr);
         EXPECT_TRUE (sync.contains (harness.childNamed (name)->getBounds()));
     }
+    // LOCK sits right of SYNC, on its row, and neither overlaps the subdivision box.
+    const auto syncBounds = harness.childNamed ("SYNC")->getBounds();
+    const auto lockBounds = harness.childNamed ("LOCK")->getBounds();
+    EXPECT_EQ (lockBounds.getY(), syncBounds.getY());
+    EXPECT_GT (lockBounds.getX(), syncBounds.getRight());
     const auto boxes = harness.childrenOfType<ComboBox>();
     ASSERT_EQ (boxes.size(), 2u);
     const auto* subdivision = boxes.front() == &harness.presetBox() ? boxes.back() : boxes.front();
@@ -212,6 +217,15 @@ TEST_F (EditorTest, ControlsSitInTheirPanels)
     EXPECT_EQ (subdivision->getNumItems(), 9);
     EXPECT_EQ (subdivision->getItemText (7), "1/8.");
     EXPECT_EQ (subdivision->getSelectedId(), 2); // "1/8", the default
+    EXPECT_LT (lockBounds.getRight(), subdivision->getX());
+
+    // LOCK switches Grid Lock, and shows it when something else switches it.
+    auto* lock = harness.childNamed<Button> ("LOCK");
+    EXPECT_TRUE (lock->getClickingTogglesState());
+    lock->setToggleState (true, sendNotificationSync); // as a click toggles it
+    EXPECT_EQ (valueOf (*harness.processor, ParameterIds::gridLock), 1.0f);
+    setValue (*harness.processor, ParameterIds::gridLock, 0.0f);
+    EXPECT_FALSE (lock->getToggleState());
 
     // The toggles sit in the strip between the panels and the segment grid.
     for (const auto* name : {"FREEZE", "ZC REV", "1-WIN"})
@@ -311,10 +325,11 @@ TEST_F (EditorTest, UndoAndRedoKeysAreConsumedOthersAreNot)
     // Nothing to undo: still consumed.
     EXPECT_TRUE (editor.keyPressed (undo));
 
-    processor.undoManager.beginNewTransaction();
-    harness.knobUnder ("CHAOS")->setValue (0.25, sendNotificationSync);
-    processor.apvts.copyState(); // the tree records parameter changes when it is flushed
-    processor.undoManager.beginNewTransaction();
+    {
+        auto* chaos = harness.knobUnder ("CHAOS");
+        const Slider::ScopedDragNotification drag (*chaos);
+        chaos->setValue (0.25, sendNotificationSync);
+    }
     ASSERT_FLOAT_EQ (valueOf (processor, ParameterIds::chaos), 0.25f);
 
     EXPECT_TRUE (editor.keyPressed (undo));

@@ -34,22 +34,25 @@ const ExpectedParameter expectedLayout[] = {
     { "Leveler", "Leveler", 0.0f, 1.0f, 0.001f, 0.0f, "", "0.00" },
     { "Quant", "Quant", 0.0f, 1.0f, 0.001f, 0.0f, "", "0.00" },
     { "Trans", "Trans", 0.0f, 1.0f, 0.001f, 0.0f, "", "0.00" },
+    { "Grid Lock", "Grid Lock", 0.0f, 1.0f, 0.0f, 0.0f, "", "Off" },
 };
 } // namespace
 
-TEST (Parameters, LayoutHasTheNineteenParametersInOrder)
+TEST (Parameters, LayoutHasEveryParameterInOrder)
 {
     BrammoltProcessor processor;
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ (parameters.size(), 19);
+    ASSERT_EQ (parameters.size(), static_cast<int> (std::size (expectedLayout)));
+    ASSERT_EQ (ParameterIds::all.size(), std::size (expectedLayout));
 
-    for (int i = 0; i < 19; ++i)
+    for (int i = 0; i < parameters.size(); ++i)
     {
         const auto& expected = expectedLayout[i];
         SCOPED_TRACE (expected.id);
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
         ASSERT_NE (parameter, nullptr);
         EXPECT_EQ (parameter->getParameterID(), expected.id);
+        EXPECT_STREQ (ParameterIds::all[static_cast<size_t> (i)], expected.id);
         EXPECT_EQ (parameter->getName (100), expected.name);
         EXPECT_EQ (parameter->getVersionHint(), 1);
         EXPECT_TRUE (parameter->isAutomatable());
@@ -109,9 +112,9 @@ TEST (Parameters, ListenerWritesTheMirror)
     auto& mirror = processor.mirror;
 
     processor.parameterChanged ("Freeze", 1.0f);
-    EXPECT_TRUE (mirror.freeze);
+    EXPECT_TRUE (mirror.freeze.isOn());
     processor.parameterChanged ("Freeze", 0.5f);
-    EXPECT_FALSE (mirror.freeze);
+    EXPECT_FALSE (mirror.freeze.isOn());
 
     const std::pair<const char*, std::atomic<float>*> floats[] = {
         { "Rate", &mirror.rate },       { "DCoffset", &mirror.dcOffset },       { "Chaos", &mirror.chaos },
@@ -127,6 +130,7 @@ TEST (Parameters, ListenerWritesTheMirror)
 
     const std::pair<const char*, std::atomic<bool>*> bools[] = {
         { "ZC Reverse", &mirror.zcReverse }, { "Sync On", &mirror.syncOn }, { "Single Win", &mirror.singleWin },
+        { "Grid Lock", &mirror.gridLock },
     };
     for (const auto& [id, field] : bools)
     {

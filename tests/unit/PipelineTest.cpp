@@ -1,4 +1,6 @@
 #include "engine/ToneStages.h"
+#include "helpers/GridFixture.h"
+#include "helpers/MessagePump.h"
 #include "plugin/BrammoltProcessor.h"
 
 #include <gtest/gtest.h>
@@ -179,36 +181,76 @@ TEST (Pipeline, MidiNotesToggleFreeze)
         midi.addEvent (juce::MidiMessage::noteOff (1, 60), 200);
 
         engine.process (256, sine, 2, &midi);
-        EXPECT_EQ (engine.processor.apvts.getRawParameterValue (ParameterIds::freeze)->load() > 0.5f, frozen) << what;
-        EXPECT_EQ (engine.processor.mirror.freeze.load(), frozen) << what;
+        EXPECT_EQ (engine.processor.mirror.freeze.isOn(), frozen) << what;
         for (const auto& channel : engine.processor.channels)
             EXPECT_EQ (channel.recordEnabled, ! frozen) << what; // in this same block
+
+        // The parameter follows from the message thread, never from the audio callback.
+        const auto* parameter = engine.processor.apvts.getRawParameterValue (ParameterIds::freeze);
+        EXPECT_FALSE (parameter->load() > 0.5f) << what;
+        EXPECT_TRUE (messagePump::runUntil ([&] { return (parameter->load() > 0.5f) == frozen; })) << what;
     }
 }
 
-TEST (Pipeline, FullyDryIsTheClippedInputFromTheSecondBlockOn)
+TEST (Pipeline, AFreezeNoteIsNotUndoneByTheParameterItHasNotReachedYet)
 {
     Engine engine;
-    engine.set (ParameterIds::dryWet, 0.0f);
-    engine.set (ParameterIds::inputGain, 12.0f); // the dry copy is taken before the gain
-    engine.set (ParameterIds::drive, 8.0f);
-    engine.set (ParameterIds::glitchProb, 1.0f);
-    engine.set (ParameterIds::bitDepth, 3.0f);
-    engine.prepare (512);
+    engine.prepare (256);
+    juce::MidiBuffer note;
+    note.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+    auto& freeze = engine.processor.mirror.freeze;
 
-    const auto first = engine.process (512, loudNoise);
-    auto differs = false;
-    for (int i = 0; i < 512; ++i)
-        differs = differs || std::abs (first.getSample (0, i) - plainClip (loudNoise (i))) > 1.0e-3f;
-    EXPECT_TRUE (differs); // the first block after prepare ramps from dry 0.5 and wet 1
+    engine.process (256, sine, 2, &note);
+    engine.processor.parameterChanged (ParameterIds::freeze, 0.0f); // e.g. the host's value, arriving late
+    EXPECT_TRUE (freeze.isOn());
+    engine.process (256, sine, 2, &note); // the second note flips what the audio thread had
+    EXPECT_FALSE (freeze.isOn());
+    engine.process (256, sine, 2, &note);
+    ASSERT_TRUE (freeze.isOn());
 
-    for (int block = 1; block < 4; ++block)
+    const auto* parameter = engine.processor.apvts.getRawParameterValue (ParameterIds::freeze);
+    ASSERT_TRUE (messagePump::runUntil ([&] { return parameter->load() > 0.5f; }));
+    engine.processor.parameterChanged (ParameterIds::freeze, 0.0f); // once it has, the parameter rules again
+    EXPECT_FALSE (freeze.isOn());
+}
+
+TEST (Pipeline, FullyDryIsTheClippedInputFromTheFirstSample)
+{
+    // A host sets values before prepare, or restores them after it (LV2): either way the
+    // first block starts there, with no ramp from anything earlier.
+    for (const auto setBeforePrepare : {true, false})
     {
-        const auto start = engine.samplesDone;
-        const auto output = engine.process (512, loudNoise);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 512; ++i)
-                ASSERT_NEAR (output.getSample (c, i), plainClip (loudNoise (start + i)), 1.0e-6f) << block << " " << i;
+        SCOPED_TRACE (setBeforePrepare ? "set before prepare" : "set after prepare");
+        Engine engine;
+        engine.set (ParameterIds::dryWet, 1.0f);
+        engine.prepare (512);
+        engine.process (512, loudNoise); // a first run at the old values
+        if (setBeforePrepare)
+            engine.processor.releaseResources();
+
+        const auto setUp = [&engine]
+        {
+            engine.set (ParameterIds::dryWet, 0.0f);
+            engine.set (ParameterIds::inputGain, 12.0f); // the dry copy is taken before the gain
+            engine.set (ParameterIds::drive, 8.0f);
+            engine.set (ParameterIds::glitchProb, 1.0f);
+            engine.set (ParameterIds::bitDepth, 3.0f);
+        };
+        if (setBeforePrepare)
+            setUp();
+        engine.prepare (512);
+        if (!setBeforePrepare)
+            setUp();
+
+        for (int block = 0; block < 4; ++block)
+        {
+            const auto start = engine.samplesDone;
+            const auto output = engine.process (512, loudNoise);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_NEAR (output.getSample (c, i), plainClip (loudNoise (start + i)), 1.0e-6f)
+                        << block << " " << i;
+        }
     }
 }
 
@@ -360,6 +402,37 @@ TEST (Pipeline, QuantGateLetsGlitchesThroughOnlyAfterBoundaries)
     EXPECT_GT (glitches, 0);
 }
 
+TEST (Pipeline, LockedGridOpensTheQuantGateOnTheTimeline)
+{
+    Engine engine;
+    gridFixture::Transport host;
+    host.playing = true;
+    engine.processor.setPlayHead (&host);
+    engine.set (ParameterIds::syncOn, 1.0f);
+    engine.set (ParameterIds::gridLock, 1.0f);
+    engine.set (ParameterIds::quant, 0.5f);
+    engine.set (ParameterIds::subdivision, 2.0f); // 1/16 at 120 BPM: 6000 samples
+    engine.prepare (64);
+
+    // From 0.3 quarter notes in: boundaries at 0.5, 0.75, ... are samples 4800, 10800, ...
+    for (int i = 0; i < 30000; ++i)
+    {
+        host.ppq = 0.3 + i / 24000.0;
+        engine.process (1, sine);
+        const auto open = i >= 4800 && (i - 4800) % 6000 < 256;
+        ASSERT_EQ (engine.processor.channels[0].quantGateOpen, open) << i;
+    }
+    engine.processor.setPlayHead (nullptr);
+}
+
+TEST (Pipeline, LockedGridRunsOnThroughBlocksLongerThanPrepared)
+{
+    BrammoltProcessor processor;
+    const gridReference::Timeline timeline { 48000, 3, { { { 1237, 10 }, 60000, true, { 1337, 100 } } } };
+    gridFixture::Player player (processor, 48000, 1500, 512);
+    EXPECT_EQ (player.play (timeline), gridFixture::expectedBoundaries (timeline));
+}
+
 TEST (Pipeline, TransientsRetriggerAtMostEveryEightyMilliseconds)
 {
     // A quiet sine, then three loud bursts: 0 ms, 40 ms and 200 ms in. The second falls
@@ -501,7 +574,7 @@ TEST (Pipeline, BlockLongerThanPreparedIsProcessedInPreparedSlices)
                     ASSERT_EQ (output.getSample (c, offset + i), expected.getSample (c, i)) << round << " " << offset + i;
         }
     }
-    EXPECT_TRUE (whole.processor.mirror.freeze.load());
+    EXPECT_TRUE (whole.processor.mirror.freeze.isOn());
 }
 
 TEST (Pipeline, ChannelsBeyondTheSecondGetGainDriveAndClipperButNoDry)
@@ -526,8 +599,6 @@ TEST (Pipeline, ChannelsBeyondTheSecondGetGainDriveAndClipperButNoDry)
         {
             for (int c = 0; c < 2; ++c)
                 ASSERT_EQ (output.getSample (c, i), expected.getSample (c, i));
-            if (block == 0)
-                continue; // the first block ramps the wet gain
             const auto x = loudNoise (start + i) * gain;
             const auto extra = plainClip (std::sqrt (0.5f) * tanhf (2.0f * x) / tanhf (2.0f));
             for (int c = 2; c < 4; ++c)
@@ -583,7 +654,7 @@ TEST (Pipeline, EmptyAndUnpreparedBlocksAreHarmless)
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 0);
     juce::AudioBuffer<float> empty (2, 0);
     engine.processor.processBlock (empty, midi);
-    EXPECT_TRUE (engine.processor.mirror.freeze.load());
+    EXPECT_TRUE (engine.processor.mirror.freeze.isOn());
 
     engine.processor.releaseResources();
     juce::AudioBuffer<float> afterRelease (2, 64);

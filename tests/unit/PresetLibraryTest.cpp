@@ -1,6 +1,10 @@
+#include "helpers/FileSizeLimit.h"
 #include "helpers/PresetFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -37,6 +41,27 @@ TEST_F (PresetLibraryTest, FreshHomeGetsItsFoldersAndNoPreset)
     library.nextPreset();
     EXPECT_FALSE (library.loadPreset (0));
     EXPECT_EQ (library.getCurrentIndex(), -1);
+}
+
+TEST_F (PresetLibraryTest, RootFollowsAnAbsoluteXdgConfigHome)
+{
+    const auto elsewhere = home.path().getChildFile ("elsewhere");
+    // $XDG_CONFIG_HOME | where the library is
+    const std::pair<juce::String, juce::File> cases[] = {
+        { elsewhere.getFullPathName(), elsewhere.getChildFile ("Audio/Presets/Quillfen/Brammolt") },
+        { "relative/config", root },
+        { "", root },
+    };
+    for (const auto& [value, expected] : cases)
+    {
+        setenv ("XDG_CONFIG_HOME", value.toRawUTF8(), 1);
+        EXPECT_EQ (PresetLibrary::getPresetRoot(), expected) << "XDG_CONFIG_HOME=" << value;
+    }
+
+    setenv ("XDG_CONFIG_HOME", elsewhere.getFullPathName().toRawUTF8(), 1);
+    BrammoltProcessor processor;
+    EXPECT_TRUE (elsewhere.getChildFile ("Audio/Presets/Quillfen/Brammolt/User").isDirectory());
+    EXPECT_FALSE (root.exists());
 }
 
 TEST_F (PresetLibraryTest, LooseRootPresetReplacesFactoryNamesakeAndLoadsFirst)
@@ -224,6 +249,64 @@ TEST_F (PresetLibraryTest, SaveWritesOneFileUnderTheNameAndMakesItCurrent)
     setValue (processor, "Drive", 1.0f);
     ASSERT_TRUE (library.loadPreset (0));
     EXPECT_FLOAT_EQ (valueOf (processor, "Drive"), 6.0f);
+}
+
+TEST_F (PresetLibraryTest, AFailedSaveSaysWhyAndChangesNothing)
+{
+    writePreset (preset ("User", "C.shd"), presetText ({{"Drive", "3"}}));
+    writePreset (root.getChildFile ("Pads"), "a file where a folder would go");
+    BrammoltProcessor processor;
+    auto& library = processor.presetLibrary;
+    ASSERT_EQ (library.getCurrentName(), "C");
+    setValue (processor, "Drive", 6.0f);
+
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        const char* folder;
+        rlim_t fileSizeLimit;
+    };
+    const Case cases[] = {
+        {"a file in the way of the folder", "Lead", "Pads", RLIM_INFINITY},
+        {"a full disk, over an existing preset", "C", "User", 64},
+        {"a full disk, a new preset", "Lead", "User", 64},
+    };
+    const auto before = filesBelow (home.path());
+    for (const auto& [what, name, folder, fileSizeLimit] : cases)
+    {
+        SCOPED_TRACE (what);
+        const auto saved = [&, name = name, folder = folder, fileSizeLimit = fileSizeLimit]
+        {
+            const FileSizeLimit limit (fileSizeLimit);
+            return library.savePreset (name, folder);
+        }();
+        EXPECT_TRUE (saved.failed());
+        EXPECT_TRUE (saved.getErrorMessage().startsWith ("Not saved: "));
+        EXPECT_FALSE (saved.getErrorMessage().containsAnyOf ("\r\n"));
+        EXPECT_EQ (filesBelow (home.path()), before) << "no temporary file left, no preset half-written";
+        EXPECT_EQ (library.getCurrentName(), "C");
+        EXPECT_EQ (library.getCurrentFolder(), "User");
+        EXPECT_TRUE (library.isModified());
+    }
+}
+
+TEST_F (PresetLibraryTest, ASaveIntoAReadOnlyFolderFailsAndChangesNothing)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root; the other failed saves cover it";
+
+    BrammoltProcessor processor;
+    auto& library = processor.presetLibrary;
+    const auto user = preset ("User", "");
+    chmod (user.getFullPathName().toRawUTF8(), 0555);
+    const auto saved = library.savePreset ("Lead", "User");
+    chmod (user.getFullPathName().toRawUTF8(), 0755);
+
+    EXPECT_EQ (saved.getErrorMessage(), "Not saved: Permission denied");
+    EXPECT_EQ (user.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_EQ (library.getCurrentIndex(), -1);
+    EXPECT_TRUE (library.getCurrentName().isEmpty());
 }
 
 TEST_F (PresetLibraryTest, DeleteRemovesOnlyTheCurrentFile)

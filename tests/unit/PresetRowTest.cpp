@@ -92,9 +92,7 @@ TEST_F (PresetRowTest, PopupGroupsPresetsByFolderAndTicksTheSelectedOne)
 
 TEST_F (PresetRowTest, ChoosingFromTheBoxLoadsAndForgetsTheUndoHistory)
 {
-    processor.undoManager.beginNewTransaction();
-    setValue (processor, ParameterIds::chaos, 0.5f);
-    processor.apvts.copyState();
+    setValueInGesture (processor, ParameterIds::chaos, 0.5f);
     ASSERT_TRUE (processor.undoManager.canUndo());
 
     box.setSelectedId (3, sendNotificationSync);
@@ -119,9 +117,7 @@ TEST_F (PresetRowTest, StepButtonsWrapAndStartFromTheEnds)
         SCOPED_TRACE (String (button) + (reset ? " from no preset" : ""));
         if (reset)
             harness.click ("RST");
-        processor.undoManager.beginNewTransaction();
-        setValue (processor, ParameterIds::chaos, 0.75f);
-        processor.apvts.copyState();
+        setValueInGesture (processor, ParameterIds::chaos, 0.75f);
 
         harness.click (button);
         EXPECT_EQ (library.getCurrentName(), expected);

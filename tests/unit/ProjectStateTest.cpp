@@ -56,7 +56,7 @@ TEST_F (ProjectStateTest, FreshInstanceSavesUnsavedStateInTheBlockLayout)
     EXPECT_TRUE (xml->hasAttribute ("currentPresetFolder"));
     EXPECT_EQ (xml->getStringAttribute ("currentPresetFolder"), "");
     EXPECT_EQ (countSnapshotElements (*xml), 0);
-    EXPECT_EQ (xml->getNumChildElements(), 19);
+    EXPECT_EQ (xml->getNumChildElements(), static_cast<int> (ParameterIds::all.size()));
     for (const auto* id : ParameterIds::all)
         EXPECT_NE (xml->getChildByAttribute ("id", id), nullptr) << id;
 
@@ -75,9 +75,9 @@ TEST_F (ProjectStateTest, SaveAfterLoadCarriesThePresetAndItsSnapshot)
 
     const auto* snapshot = xml->getChildElement (xml->getNumChildElements() - 1);
     ASSERT_EQ (snapshot->getTagName(), "PresetSnapshot");
-    ASSERT_EQ (snapshot->getNumAttributes(), 19);
+    ASSERT_EQ (snapshot->getNumAttributes(), static_cast<int> (ParameterIds::all.size()));
     const auto& expected = processor->presetLibrary.getSnapshot();
-    for (int i = 0; i < 19; ++i)
+    for (int i = 0; i < snapshot->getNumAttributes(); ++i)
         EXPECT_EQ (static_cast<float> (snapshot->getDoubleAttribute ("p" + juce::String (i))), expected[i]) << i;
     EXPECT_NE (expected, normalisedValues (*processor));
 }
@@ -192,13 +192,13 @@ TEST_F (ProjectStateTest, SnapshotIsReadUpToTheFirstMissingIndex)
         juce::Array<float> expected; // empty: the snapshot stays as it was
     };
     juce::MemoryOutputStream flood;
-    juce::Array<float> firstNineteen;
+    juce::Array<float> onePerParameter;
     flood << "<PresetSnapshot";
     for (int i = 0; i < 1900; ++i)
         flood << " p" << i << "=\"" << (i % 100) / 100.0 << "\"";
     flood << "/>";
-    for (int i = 0; i < 19; ++i)
-        firstNineteen.add (static_cast<float> (i / 100.0));
+    for (size_t i = 0; i < ParameterIds::all.size(); ++i)
+        onePerParameter.add (static_cast<float> (i / 100.0));
 
     const Case cases[] = {
         { "gap at p5", R"(<PresetSnapshot p0="0.1" p1="0.2" p2="0.3" p3="0.4" p4="0.5" p6="0.7"/>)",
@@ -208,7 +208,7 @@ TEST_F (ProjectStateTest, SnapshotIsReadUpToTheFirstMissingIndex)
         { "no snapshot", "", {} },
         { "not numbers", R"(<PresetSnapshot p0="loud" p1="nan" p2="0.25"/>)", { 0.0f, 0.0f, 0.25f } },
         { "first element counts", R"(<presetsnapshot p0="0.1"/><PresetSnapshot p0="0.9"/>)", { 0.1f } },
-        { "one value per parameter at most", flood.toString(), firstNineteen },
+        { "one value per parameter at most", flood.toString(), onePerParameter },
     };
 
     for (const auto& testCase : cases)
@@ -226,7 +226,7 @@ TEST_F (ProjectStateTest, SnapshotIsReadUpToTheFirstMissingIndex)
     }
 }
 
-TEST_F (ProjectStateTest, UnknownParamIsKeptAndMissingParameterKeepsItsValue)
+TEST_F (ProjectStateTest, UnknownParamIsDroppedAndMissingParameterKeepsItsValue)
 {
     BrammoltProcessor processor;
     setValue (processor, "Drive", 4.0f);
@@ -237,8 +237,8 @@ TEST_F (ProjectStateTest, UnknownParamIsKeptAndMissingParameterKeepsItsValue)
 
     expected.set (6, 0.5f);
     EXPECT_EQ (normalisedValues (processor), expected);
-    EXPECT_TRUE (processor.apvts.state.getChildWithProperty ("id", "Mystery").isValid());
-    EXPECT_NE (xmlOf (stateOf (processor))->getChildByAttribute ("id", "Mystery"), nullptr);
+    EXPECT_FALSE (processor.apvts.state.getChildWithProperty ("id", "Mystery").isValid());
+    EXPECT_EQ (xmlOf (stateOf (processor))->getChildByAttribute ("id", "Mystery"), nullptr);
 }
 
 TEST_F (ProjectStateTest, SavedStateCarriesOnlyTheLibrarysSnapshot)
@@ -252,7 +252,7 @@ TEST_F (ProjectStateTest, SavedStateCarriesOnlyTheLibrarysSnapshot)
     auto xml = xmlOf (stateOf (*processor));
     ASSERT_EQ (countSnapshotElements (*xml), 1);
     const auto* snapshot = xml->getChildByName ("PresetSnapshot");
-    EXPECT_EQ (snapshot->getNumAttributes(), 19);
+    EXPECT_EQ (snapshot->getNumAttributes(), static_cast<int> (ParameterIds::all.size()));
     EXPECT_EQ (static_cast<float> (snapshot->getDoubleAttribute ("p0")), processor->presetLibrary.getSnapshot()[0]);
 
     // Without a snapshot of its own the library writes none, whatever the tree inherited.

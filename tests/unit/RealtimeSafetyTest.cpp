@@ -1,9 +1,14 @@
 #include "helpers/AllocationCounter.h"
+#include "helpers/EditorHarness.h"
+#include "helpers/LockCounter.h"
+#include "helpers/MessagePump.h"
 #include "plugin/BrammoltProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -45,7 +50,7 @@ void fill (juce::AudioBuffer<float>& buffer, int& phase)
 }
 } // namespace
 
-TEST (RealtimeSafety, ProcessBlockNeverAllocates)
+TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
 {
     constexpr int announced = 256;
     juce::MidiBuffer midi;
@@ -71,14 +76,20 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
                         fill (buffer, phase);
                         // Automation arrives on the audio thread too, between and inside blocks.
                         const auto moved = static_cast<float> ((block * 37) % 100) / 100.0f;
-                        AllocationCounter counter;
+                        AllocationCounter allocations;
                         setNormalised (processor, ParameterIds::rate, moved);
                         setNormalised (processor, ParameterIds::inputGain, moved);
                         setNormalised (processor, ParameterIds::bpm, 1.0f - moved);
                         setNormalised (processor, ParameterIds::subdivision, moved);
+                        // The framework's parameter listeners lock when a host moves a value:
+                        // only the callback itself has to do without.
+                        const LockCounter locks;
                         processor.processBlock (buffer, block == 5 ? midi : noMidi);
-                        ASSERT_EQ (counter.count(), 0u) << sampleRate << " Hz, setting " << static_cast<int> (setting) << ", "
-                                                        << numChannels << " channels, blocks of " << blockSize;
+                        ASSERT_EQ (allocations.count(), 0u)
+                            << sampleRate << " Hz, setting " << static_cast<int> (setting) << ", " << numChannels
+                            << " channels, blocks of " << blockSize;
+                        ASSERT_EQ (locks.count(), 0u) << sampleRate << " Hz, setting " << static_cast<int> (setting)
+                                                      << ", " << numChannels << " channels, blocks of " << blockSize;
                     }
                     for (int c = 0; c < numChannels; ++c)
                         for (int i = 0; i < blockSize; ++i)
@@ -111,4 +122,54 @@ TEST (RealtimeSafety, ManyChannelsAndOversizedBlocksStayInBounds)
                 ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
         }
     }
+}
+
+TEST (RealtimeSafety, FreezeNotesWithTheWindowOpenNeitherLockNorAllocate)
+{
+    // A host's audio thread beside a running message loop, the window open: its Freeze
+    // button hears of each toggle, and would make the audio thread post a message.
+    EditorHarness harness;
+    auto& processor = *harness.processor;
+    auto* freezeButton = harness.childNamed<juce::Button> ("FREEZE");
+    ASSERT_NE (freezeButton, nullptr);
+    ASSERT_FALSE (freezeButton->getToggleState());
+
+    juce::MidiBuffer note;
+    note.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 10);
+    juce::MidiBuffer noMidi;
+    constexpr int blocks = 64, notes = 7;
+
+    std::size_t allocations = 0, locks = 0;
+    std::atomic<bool> done{false};
+    std::thread audioThread (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            int phase = 0;
+            for (int block = 0; block < blocks; ++block)
+            {
+                fill (buffer, phase);
+                const auto withNote = block % 8 == 3 && block / 8 < notes;
+                {
+                    const AllocationCounter allocationCounter;
+                    const LockCounter lockCounter;
+                    processor.processBlock (buffer, withNote ? note : noMidi);
+                    allocations += allocationCounter.count();
+                    locks += lockCounter.count();
+                }
+                std::this_thread::sleep_for (std::chrono::milliseconds (4));
+            }
+            done = true;
+        });
+    messagePump::runUntil ([&] { return done.load(); }, 20000);
+    audioThread.join();
+
+    EXPECT_EQ (allocations, 0u);
+    if (LockCounter::isAvailable())
+        EXPECT_EQ (locks, 0u);
+
+    // An odd number of toggles: the host's parameter and the button end up on.
+    EXPECT_TRUE (processor.mirror.freeze.isOn());
+    EXPECT_TRUE (messagePump::runUntil (
+        [&] { return valueOf (processor, ParameterIds::freeze) > 0.5f && freezeButton->getToggleState(); }));
 }

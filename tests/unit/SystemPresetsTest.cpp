@@ -1,4 +1,5 @@
 #include "presets/SystemPresets.h"
+#include "helpers/FileSizeLimit.h"
 #include "helpers/PresetFiles.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,24 @@ TEST_F (SystemPresetsTest, UpgradeReplacesUntouchedCopiesAndRespectsDeletedAndCh
     // The deletion outlives later runs too.
     deliver();
     EXPECT_FALSE (factory.getChildFile ("Deleted.shd").exists());
+}
+
+TEST_F (SystemPresetsTest, AnUpgradeThatCannotBeWrittenLeavesTheCopiesAsTheyWere)
+{
+    install ("Untouched.shd", "1");
+    deliver();
+    const auto delivered = filesBelow (factory);
+
+    // The new version is larger than the disk has room for; the next run, with room, takes it.
+    writePreset (system.getChildFile ("Untouched.shd"), presetText ({{"Drive", "2"}, {"Rate", "3"}}));
+    {
+        const FileSizeLimit fullDisk (static_cast<rlim_t> (userText ("Untouched.shd").getNumBytesAsUTF8()));
+        deliver();
+    }
+    EXPECT_EQ (filesBelow (factory), delivered);
+
+    deliver();
+    EXPECT_EQ (userText ("Untouched.shd"), presetText ({{"Drive", "2"}, {"Rate", "3"}}));
 }
 
 TEST_F (SystemPresetsTest, FilesTheUserHadBeforeAreLeftAloneUnlessTheyMatchTheInstalledOnes)

@@ -246,11 +246,12 @@ TEST (DryWetMixer, EqualPowerMixRampsOverOneBlock)
         return buffer;
     };
 
-    // After prepare the gains are dry 0.5 and wet 1: the first block ramps to the mix.
-    auto first = runBlock (0.0f);
-    EXPECT_FLOAT_EQ (first.getSample (1, 0), 0.5f * 1.0f + 1.0f * 0.5f);
-    EXPECT_NEAR (first.getSample (0, n - 1), 0.5f * (1.0f - 7.0f / 8.0f) + 1.0f * (0.5f + 0.5f * 7.0f / 8.0f), 1.0e-6f);
-    EXPECT_FLOAT_EQ (runBlock (0.0f).getSample (0, 3), 1.0f); // fully dry, flat
+    // The first block after prepare starts at its mix: flat from the first sample.
+    mixer.setMix (1.0f);
+    mixer.startAt (0.0f);
+    const auto first = runBlock (0.0f);
+    EXPECT_FLOAT_EQ (first.getSample (0, 0), 1.0f); // fully dry
+    EXPECT_FLOAT_EQ (first.getSample (1, n - 1), 1.0f);
 
     // 0 -> 1: wet from 0 up, dry from 1 down, in steps of 1/n; then flat.
     auto ramp = runBlock (1.0f);

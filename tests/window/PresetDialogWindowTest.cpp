@@ -1,4 +1,5 @@
 #include "WindowTestSupport.h"
+#include "helpers/FileSizeLimit.h"
 
 using namespace juce;
 
@@ -119,6 +120,63 @@ TEST_F (PresetDialogWindowTest, SaveDialogSaysWhyANameCannotBeSavedAndStaysOpen)
     settle (dialog);
     EXPECT_TRUE (root.getChildFile ("User/" + longest + ".shd").existsAsFile());
     EXPECT_EQ (library.getCurrentName(), longest);
+}
+
+TEST_F (PresetDialogWindowTest, AFailedSaveKeepsTheDialogOpenSaysWhyAndLeavesTheRowAlone)
+{
+    setValue (*harness.processor, ParameterIds::drive, 5.0f);
+    auto* dialog = openDialog ("SAV");
+    ASSERT_NE (dialog, nullptr);
+    auto* reason = dynamic_cast<Label*> (dialog->getCustomComponent (0));
+    ASSERT_NE (reason, nullptr);
+    dialog->getTextEditor ("name")->setText ("Pad");
+
+    const auto expectNothingSaved = [&] (const char* why)
+    {
+        EXPECT_EQ (frontModal<AlertWindow>(), dialog);
+        EXPECT_EQ (reason->getText(), why);
+        EXPECT_FALSE (root.getChildFile ("User/Pad.shd").exists());
+        EXPECT_EQ (library.getCurrentName(), "A");
+        EXPECT_EQ (library.getCurrentIndex(), 0);
+        EXPECT_TRUE (harness.presetBox().getText().endsWith ("A")) << "A, or A marked as modified";
+    };
+
+    {
+        const FileSizeLimit fullDisk (64);
+        typeKey (*dialog, KeyPress (KeyPress::returnKey));
+        messagePump::runFor (50);
+    }
+    expectNothingSaved ("Not saved: File too large");
+
+    // A file where the folder would be stops root as well as anyone.
+    const auto user = root.getChildFile ("User");
+    ASSERT_TRUE (user.deleteRecursively());
+    writePreset (user, "in the way");
+    dialog->getButton ("Save")->triggerClick();
+    messagePump::runFor (50);
+    expectNothingSaved ("Not saved: a file named \"User\" is in the way.");
+
+    // With the way clear the same dialog saves.
+    ASSERT_TRUE (user.deleteFile());
+    dialog->getButton ("Save")->triggerClick();
+    settle (dialog);
+    EXPECT_TRUE (root.getChildFile ("User/Pad.shd").existsAsFile());
+    EXPECT_EQ (library.getCurrentName(), "Pad");
+
+    // Overwriting has no dialog of its own: a notice says why, the preset stays marked modified.
+    setValue (*harness.processor, ParameterIds::drive, 7.0f);
+    const auto before = filesBelow (root);
+    {
+        const FileSizeLimit fullDisk (64);
+        harness.click ("OVR");
+    }
+    auto* notice = frontModal<AlertWindow>();
+    ASSERT_NE (notice, nullptr);
+    EXPECT_EQ (notice->getName(), "Preset Not Saved");
+    EXPECT_EQ (filesBelow (root), before);
+    EXPECT_TRUE (library.isModified());
+    typeKey (*notice, KeyPress (KeyPress::returnKey));
+    settle (notice);
 }
 
 TEST_F (PresetDialogWindowTest, DeleteDialogAsksBeforeDeletingTheCurrentPreset)

@@ -1,7 +1,46 @@
 #include "hosting/HostedPlugin.h"
 
+#include <cstdio>
+#include <mutex>
+#include <unistd.h>
+
 namespace
 {
+// JUCE's LV2 hosting looks a bundle's path up as a plug-in URI before it looks for the
+// bundle, and lilv prints "error: attempt to map invalid URI `PATH'" for that on every load.
+// The lookup runs with stderr caught; every other line is passed on afterwards.
+template <typename Lookup> void withoutPathAsUriComplaint (const juce::File& bundle, Lookup&& lookup)
+{
+    static std::mutex stderrRedirected;
+    const std::scoped_lock lock (stderrRedirected);
+
+    std::fflush (stderr);
+    FILE* const caught = std::tmpfile();
+    const int original = caught != nullptr ? dup (STDERR_FILENO) : -1;
+    if (original < 0 || dup2 (fileno (caught), STDERR_FILENO) < 0)
+    {
+        if (original >= 0)
+            close (original);
+        if (caught != nullptr)
+            std::fclose (caught);
+        lookup();
+        return;
+    }
+
+    lookup();
+
+    std::fflush (stderr);
+    dup2 (original, STDERR_FILENO);
+    close (original);
+    const auto complaint = "error: attempt to map invalid URI `" + bundle.getFullPathName() + "'\n";
+    std::rewind (caught);
+    char line[4096];
+    while (std::fgets (line, sizeof (line), caught) != nullptr)
+        if (complaint != line)
+            std::fputs (line, stderr);
+    std::fclose (caught);
+}
+
 std::unique_ptr<juce::AudioPluginFormat> formatFor (const juce::File& bundle)
 {
     if (HostedPlugin::isLv2Bundle (bundle))
@@ -34,7 +73,7 @@ std::unique_ptr<juce::PluginDescription> describeWith (juce::AudioPluginFormat& 
     }
 
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle.getFullPathName());
+    withoutPathAsUriComplaint (bundle, [&] { format.findAllTypesForFile (found, bundle.getFullPathName()); });
     if (found.isEmpty())
     {
         error = "no " + format.getName() + " plug-in found in " + bundle.getFullPathName();

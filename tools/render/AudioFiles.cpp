@@ -41,6 +41,13 @@ bool flacIsIntact (const juce::File& file)
     FLAC__stream_decoder_delete (decoder);
     return intact;
 }
+
+juce::File partialFileFor (const juce::File& target)
+{
+    const auto name =
+        target.getFileName() + "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+    return target.getParentDirectory().getNonexistentChildFile (name, ".partial", false);
+}
 } // namespace
 
 AudioFileInput::AudioFileInput (const juce::File& inputFile) : file (inputFile)
@@ -90,7 +97,11 @@ void AudioFileInput::read (juce::AudioBuffer<float>& destination, int startSampl
     position += numSamples;
 }
 
-PendingFile::PendingFile (const juce::File& targetFile) : target (targetFile), temporary (targetFile) {}
+PendingFile::PendingFile (const juce::File& targetFile)
+    : target (targetFile)
+    , temporary (targetFile, partialFileFor (targetFile))
+{
+}
 
 void PendingFile::open()
 {

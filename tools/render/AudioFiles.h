@@ -41,7 +41,9 @@ private:
 
 // A file written under a temporary name beside its target and renamed over the target
 // only once it is complete, so a failed run leaves neither a half-written file nor a
-// damaged older one. The temporary file is removed if it is never committed.
+// damaged older one. The temporary file is removed if it is never committed; one that a
+// killed run leaves (NAME.wav.HEX.partial) has no audio file's extension, so no later run
+// takes it for an input.
 class PendingFile
 {
 public:

@@ -1,5 +1,7 @@
 #include "BatchRunner.h"
 
+#include "ExitStatus.h"
+#include "Interruption.h"
 #include "RenderError.h"
 
 #include <juce_events/juce_events.h>
@@ -61,15 +63,19 @@ BatchRunner::BatchRunner (const RenderSetup& renderSetup, const BatchPlan& batch
 
 void BatchRunner::renderJobs()
 {
-    for (auto job = nextJob++; job < plan.jobs.size(); job = nextJob++)
+    for (auto job = nextJob++; job < plan.jobs.size() && !Interruption::requested(); job = nextJob++)
     {
         auto& outcome = outcomes[job];
         try
         {
-            outcome.rendered =
-                renderFile (setup, plan.jobs[job], callOnMessageThread,
-                            { [this] (double seconds) { audioSecondsAhead += seconds; },
-                              [this] (double seconds) { audioSecondsDone += seconds; } });
+            outcome.rendered = renderFile (setup, plan.jobs[job], callOnMessageThread,
+                                           {[this] (double seconds) { audioSecondsAhead += seconds; },
+                                            [this] (double seconds) { audioSecondsDone += seconds; },
+                                            [] { return Interruption::requested(); }});
+        }
+        catch (const RenderInterrupted&)
+        {
+            break;
         }
         catch (const RenderError& error)
         {
@@ -151,6 +157,10 @@ int BatchRunner::run()
     timer.reset();
     progress.clear();
 
+    // An interrupted run closes with the one line that says so, in main.
+    if (Interruption::requested())
+        return Interruption::exitStatus();
+
     std::vector<RenderedFile> rendered;
     for (const auto& outcome : outcomes)
         if (outcome.rendered.has_value())
@@ -159,5 +169,5 @@ int BatchRunner::run()
 
     if (plan.isBatch)
         std::cout << summaryTable (rendered, failed, elapsed()) << std::flush;
-    return failed == 0 ? 0 : 2;
+    return failed == 0 ? ExitStatus::rendered : ExitStatus::filesFailed;
 }

@@ -11,7 +11,8 @@ class BatchRunner
 public:
     BatchRunner (const RenderSetup& setup, const BatchPlan& plan, int workers);
 
-    // Returns the exit status: 0 when every file was rendered, 2 when any failed.
+    // Returns the exit status (ExitStatus, or the interruption's). An interruption stops every
+    // file between two blocks and removes what it had written.
     int run();
 
 private:

@@ -132,6 +132,8 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments)
             options.jobs = wholeNumberArgument (option, value(), 1, 256);
         else if (option == "--bpm")
             options.bpm = numberArgument (option, value(), 1.0, 999.0);
+        else if (option == "--start")
+            options.startSeconds = numberArgument (option, value(), 0.0, longestTime);
         else if (option == "--freeze-at")
             options.freezeTimes = timesArgument (value());
         else if (option == "--sample-rate")
@@ -169,8 +171,11 @@ a built-in 8 s demo (drums, bass and a chord stab at 120 BPM).
                           linear in between (whole numbers rounded, switches and choices in
                           steps), held before the first and after the last; taken at the
                           start of every host block, e.g. --automate "Drive=0:1,8:8" (repeatable)
-  --preset FILE.shd       apply a preset file's values first (--set wins over it)
+  --preset FILE.shd       apply a preset file's values over the defaults (--set wins over it)
   --bpm N                 host tempo through the play head (default: the host reports none)
+  --start SECONDS         where on the host's timeline the input begins: the play head
+                          reports that position (and, with --bpm, its beat and bar in 4/4),
+                          so a stem cut from a song is stuttered on the song's grid (default 0)
   --freeze-at T1,T2,...   send MIDI note 60 at these seconds, each toggling "Freeze"
   --sample-rate HZ        host sample rate (default: the input's); the output keeps the input's
   --block-size N          host block size (default 512)
@@ -186,8 +191,18 @@ a built-in 8 s demo (drums, bass and a chord stab at 120 BPM).
                           after --preset and --set, and render nothing
   -h, --help              show this text
 
+Every render starts from the plug-in's default settings, never from the presets in your
+library, then applies --preset, --set and the first point of each --automate: the same
+command gives the same file on every machine (random glitches aside).
+
 Nothing is written when an output would land on an input or two outputs on one name. A file
-that fails is reported in one line and the others go on; the exit status is then 2. Errors
-in the options print one line and exit with status 2.
+that fails is reported in one line and the others go on. Ctrl+C, SIGTERM or SIGHUP stops the
+run between two blocks and removes the files in progress (finished ones stay).
+
+Exit status:
+  0    every file was written
+  1    the options or settings cannot be used; nothing was rendered
+  2    at least one file failed and left nothing behind; the others were written
+  129  stopped by SIGHUP, 130 by Ctrl+C (SIGINT), 143 by SIGTERM
 )";
 }

@@ -37,6 +37,7 @@ struct RenderOptions
     std::vector<ParameterSetting> settings;
     std::vector<AutomationSetting> automation;
     std::optional<double> bpm;
+    double startSeconds = 0.0; // where on the host's timeline the input begins
     std::vector<double> freezeTimes;
     std::optional<double> sampleRate;
     int blockSize = 512;

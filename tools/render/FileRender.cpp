@@ -196,8 +196,8 @@ public:
                 {
                     PluginParameters::apply (*plugin, setup.parameterValues);
                     HostedPlugin::deliverParameterChanges (*plugin);
-                    renderer.emplace (*plugin, HostSettings { hostRate, setup.blockSize, setup.bpm, setup.freezeTimes,
-                                                              setup.automation });
+                    renderer.emplace (*plugin, HostSettings{hostRate, setup.blockSize, setup.bpm, setup.startSeconds,
+                                                            setup.freezeTimes, setup.automation});
                     renderer->prepare (channels);
                 }
                 catch (...)
@@ -278,6 +278,8 @@ RenderedFile renderFile (const RenderSetup& setup, const RenderJob& job, const M
             {
                 output.write (block);
                 progress.done (block.getNumSamples() / hostRate);
+                if (progress.stopRequested())
+                    throw RenderInterrupted();
             });
     }
     output.finish();

@@ -9,28 +9,37 @@ namespace
 constexpr int freezeNote = 60;
 constexpr double noteSeconds = 0.05;
 
-// A transport that plays from the start; it reports a tempo (in 4/4) only when one was given.
+// A transport that plays from the start position on; it reports a tempo, beats and bars (in
+// 4/4) only when a tempo was given.
 class TransportPlayHead final : public juce::AudioPlayHead
 {
 public:
-    TransportPlayHead (double rate, std::optional<double> tempo) : sampleRate (rate), bpm (tempo) {}
+    TransportPlayHead (double rate, std::optional<double> tempo, double startSeconds)
+        : sampleRate (rate)
+        , bpm (tempo)
+        , start (startSeconds)
+        , startSample (std::llround (startSeconds * rate))
+    {
+    }
 
     void moveTo (juce::int64 sample) { position = sample; }
 
     juce::Optional<PositionInfo> getPosition() const override
     {
         PositionInfo info;
-        const auto seconds = static_cast<double> (position) / sampleRate;
-        info.setTimeInSamples (position);
+        const auto seconds = start + static_cast<double> (position) / sampleRate;
+        info.setTimeInSamples (startSample + position);
         info.setTimeInSeconds (seconds);
         info.setIsPlaying (true);
         if (bpm.has_value())
         {
             const auto quarterNotes = seconds * *bpm / 60.0;
+            const auto bar = std::floor (quarterNotes / 4.0);
             info.setBpm (*bpm);
             info.setTimeSignature (TimeSignature { 4, 4 });
             info.setPpqPosition (quarterNotes);
-            info.setPpqPositionOfLastBarStart (std::floor (quarterNotes / 4.0) * 4.0);
+            info.setPpqPositionOfLastBarStart (bar * 4.0);
+            info.setBarCount (static_cast<juce::int64> (bar));
         }
         return info;
     }
@@ -38,6 +47,8 @@ public:
 private:
     double sampleRate;
     std::optional<double> bpm;
+    double start;
+    juce::int64 startSample;
     juce::int64 position = 0;
 };
 } // namespace
@@ -113,7 +124,7 @@ void OfflineRenderer::render (juce::int64 totalSamples, const std::function<void
 {
     const auto notes = freezeNotes (totalSamples);
 
-    TransportPlayHead playHead (settings.sampleRate, settings.bpm);
+    TransportPlayHead playHead (settings.sampleRate, settings.bpm, settings.startSeconds);
     plugin.setPlayHead (&playHead);
     const juce::ScopeGuard forgetPlayHead { [this] { plugin.setPlayHead (nullptr); } };
 

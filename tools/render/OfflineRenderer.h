@@ -14,6 +14,7 @@ struct HostSettings
     double sampleRate = 48000.0;
     int blockSize = 512;
     std::optional<double> bpm;              // reported through the play head; none when empty
+    double startSeconds = 0.0;              // the timeline's position at the first sample
     std::vector<double> freezeTimes;        // seconds at which MIDI note 60 is played
     std::vector<AutomationLane> automation; // sent through the parameters before each block
 };

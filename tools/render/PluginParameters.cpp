@@ -3,9 +3,10 @@
 #include "NumberText.h"
 #include "RenderError.h"
 #include "TextTable.h"
-#include "presets/UntrustedXml.h"
+#include "presets/PresetDocument.h"
 
 #include <algorithm>
+#include <cstring>
 
 const std::vector<PluginParameters::Spec>& PluginParameters::specs()
 {
@@ -29,6 +30,7 @@ const std::vector<PluginParameters::Spec>& PluginParameters::specs()
         { "Leveler", "Leveler", Kind::continuous, 0.0, 1.0, "" },
         { "Quant", "Quant", Kind::continuous, 0.0, 1.0, "" },
         { "Trans", "Trans", Kind::continuous, 0.0, 1.0, "" },
+        { "Grid Lock", "Grid Lock", Kind::toggle, 0.0, 1.0, "" },
     };
     return table;
 }
@@ -149,6 +151,12 @@ float PluginParameters::normalisedFromText (const Binding& binding, const juce::
     return normalisedFromValue (spec, *number);
 }
 
+void PluginParameters::resetToDefaults()
+{
+    for (const auto& binding : bindings)
+        binding.parameter->setValue (binding.parameter->getDefaultValue());
+}
+
 void PluginParameters::set (const juce::String& identifier, const juce::String& value)
 {
     const auto& binding = find (identifier);
@@ -161,26 +169,18 @@ void PluginParameters::applyPreset (const juce::File& presetFile)
     if (! presetFile.existsAsFile())
         throw RenderError ("preset " + path + (presetFile.isDirectory() ? " is a folder" : " does not exist"));
 
-    const auto parsed = UntrustedXml::parseFile (presetFile);
-    if (parsed.document == nullptr)
-        throw RenderError ("preset " + path + " is not an XML preset file (" + parsed.problem + ")");
-    const auto& xml = parsed.document;
-    if (! xml->getTagName().equalsIgnoreCase ("BrammoltV2"))
-        throw RenderError ("preset " + path + " is not a Brammolt preset (its root element is <" + xml->getTagName() +
-                           ">)");
+    const auto reading = PresetDocument::readFile (presetFile);
+    if (!reading.document.has_value())
+        throw RenderError ("preset " + path + " is not a Brammolt preset (" + reading.problem + ")");
 
-    for (const auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+    for (const auto& [identifier, value] : reading.document->parameters)
     {
-        const auto identifier = child->getStringAttribute ("id");
-        const auto match =
-            std::find_if (bindings.begin(), bindings.end(),
-                          [&] (const Binding& binding) { return identifier == binding.spec->identifier; });
-        if (match == bindings.end())
-            continue;
-
-        match->parameter->setValue (child->hasAttribute ("value")
-                                        ? normalisedFromValue (*match->spec, child->getDoubleAttribute ("value"))
-                                        : match->parameter->getDefaultValue());
+        const auto match = std::find_if (bindings.begin(), bindings.end(),
+                                         [&] (const Binding& binding)
+                                         { return std::strcmp (identifier, binding.spec->identifier) == 0; });
+        if (match != bindings.end())
+            match->parameter->setValue (value.has_value() ? normalisedFromValue (*match->spec, *value)
+                                                          : match->parameter->getDefaultValue());
     }
 }
 
@@ -217,6 +217,13 @@ void PluginParameters::apply (juce::AudioPluginInstance& plugin, const std::vect
     const auto& parameters = plugin.getParameters();
     for (size_t i = 0; i < values.size() && i < static_cast<size_t> (parameters.size()); ++i)
         parameters[static_cast<int> (i)]->setValue (values[i]);
+}
+
+void PluginParameters::applyStart (juce::AudioPluginInstance& plugin, const std::vector<AutomationLane>& lanes)
+{
+    const auto& parameters = plugin.getParameters();
+    for (const auto& lane : lanes)
+        parameters[lane.parameterIndex()]->setValue (lane.valueAt (0.0));
 }
 
 juce::String PluginParameters::withUnit (const Binding& binding, const juce::String& text) const

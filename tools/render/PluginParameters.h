@@ -51,19 +51,28 @@ public:
     // Throws RenderError when the instance does not carry Brammolt's parameters.
     explicit PluginParameters (juce::AudioPluginInstance& pluginToControl);
 
+    // Every parameter back to the plug-in's default. A new instance starts on the first preset
+    // of the user's library; a render starts from here instead, the same on every machine.
+    void resetToDefaults();
+
     // Sets a parameter from a value in its own units or from its text, e.g. "0.25",
     // "-6 dB", "On" or "1/16". Throws RenderError for an unknown identifier or a value
     // that does not fit the parameter.
     void set (const juce::String& identifier, const juce::String& value);
 
-    // Applies the PARAM values of a preset file (.shd) by identifier, as the plug-in's
-    // own preset loader does: unknown ids are ignored, a PARAM without a value means the
-    // default, parameters without a PARAM keep their value.
+    // Applies the PARAM values of a preset file (.shd), read as the plug-in reads it: unknown
+    // ids are ignored, a PARAM without a value (or with one no float can hold) means the
+    // default, parameters without a PARAM keep their value. Throws RenderError naming why a
+    // file is refused.
     void applyPreset (const juce::File& presetFile);
 
     // A lane for a parameter from points whose values are given like set()'s, e.g. "0:1/4" or
     // "2.5:-6 dB"; throws RenderError as set() does.
     AutomationLane lane (const juce::String& identifier, const std::vector<std::pair<double, juce::String>>& points) const;
+
+    // Sets every lane's parameter to the lane's value at the start, so that the first block
+    // starts there instead of moving to it.
+    static void applyStart (juce::AudioPluginInstance& plugin, const std::vector<AutomationLane>& lanes);
 
     // Every parameter's normalised value in host order, to give another instance the same settings.
     std::vector<float> values() const;

@@ -1,6 +1,7 @@
 #include "RenderCommand.h"
 
 #include "BatchRunner.h"
+#include "ExitStatus.h"
 #include "PluginLocation.h"
 #include "PluginParameters.h"
 #include "RenderBatch.h"
@@ -26,6 +27,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle,
 
 void configure (PluginParameters& parameters, const RenderOptions& options)
 {
+    parameters.resetToDefaults();
     if (options.preset.has_value())
         parameters.applyPreset (*options.preset);
     for (const auto& setting : options.settings)
@@ -52,17 +54,20 @@ RenderSetup renderSetup (const RenderOptions& options, const juce::File& bundle,
 {
     PluginParameters parameters (plugin);
     configure (parameters, options);
+    auto lanes = automationLanes (parameters, options);
+    PluginParameters::applyStart (plugin, lanes);
 
-    return { bundle,
-             parameters.values(),
-             automationLanes (parameters, options),
-             options.sampleRate,
-             options.blockSize,
-             options.bpm,
-             options.freezeTimes,
-             options.tailSeconds,
-             options.pngWidth,
-             options.pngHeight };
+    return {bundle,
+            parameters.values(),
+            std::move (lanes),
+            options.sampleRate,
+            options.blockSize,
+            options.bpm,
+            options.startSeconds,
+            options.freezeTimes,
+            options.tailSeconds,
+            options.pngWidth,
+            options.pngHeight};
 }
 } // namespace
 
@@ -71,7 +76,7 @@ int runRenderTool (const RenderOptions& options)
     if (options.showHelp)
     {
         std::cout << usageText();
-        return 0;
+        return ExitStatus::rendered;
     }
 
     const auto bundle = locatePlugin (options.plugin);
@@ -82,7 +87,7 @@ int runRenderTool (const RenderOptions& options)
         PluginParameters parameters (*plugin);
         configure (parameters, options);
         std::cout << parameters.listing();
-        return 0;
+        return ExitStatus::rendered;
     }
 
     const auto plan = planBatch (options);

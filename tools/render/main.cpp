@@ -1,4 +1,6 @@
 #include "CommandLine.h"
+#include "ExitStatus.h"
+#include "Interruption.h"
 #include "RenderCommand.h"
 #include "RenderError.h"
 
@@ -8,6 +10,9 @@
 
 int main (int argc, char* argv[])
 {
+    // Before the runtime and the plug-ins start threads of their own, which inherit its mask.
+    const Interruption interruption;
+
     // The VST3 host side needs a message thread; this one is it.
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
 
@@ -15,9 +20,10 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
+    auto status = ExitStatus::refused;
     try
     {
-        return runRenderTool (parseCommandLine (arguments));
+        status = runRenderTool (parseCommandLine (arguments));
     }
     catch (const RenderError& error)
     {
@@ -27,5 +33,12 @@ int main (int argc, char* argv[])
     {
         std::cerr << "brammolt-render: not enough memory for this render" << std::endl;
     }
-    return 2;
+
+    if (Interruption::requested())
+    {
+        std::cerr << "brammolt-render: interrupted by " << Interruption::signalName()
+                  << "; no file was left half-written" << std::endl;
+        return Interruption::exitStatus();
+    }
+    return status;
 }
