@@ -59,6 +59,7 @@ const SectionPanel sectionPanels[] = {
 constexpr int separatorLines[] = {56, 177, 294, 386, 424, 476};
 
 const Colour loadText{0xff555555};
+const Rectangle<int> loadReadoutArea{612, 0, 84, 26};
 const Colour tempoCaption{0xff883838};
 const Colour footerText{0xff4a4a4a};
 
@@ -168,6 +169,11 @@ BrammoltEditor::BrammoltEditor (BrammoltProcessor& owner, AudioProcessorValueTre
     // Knobs build their value boxes when they are styled, before they have a parent: let
     // every child rebuild what it made with the framework's default look.
     sendLookAndFeelChange();
+
+    // The controls change only when touched: each keeps its picture between frames.
+    for (auto* child : layout.getChildren())
+        if (child != &waveformViewer && child != &segmentGrid)
+            child->setCachedComponentImage (new ComponentPictureCache (*child));
 
     refreshPresetList();
     placeControls();
@@ -313,16 +319,32 @@ void BrammoltEditor::paint (Graphics& g)
 
     const auto w = layout.getWidth();
 
+    // Filling rectangles costs no more than copying them; the captions' glyphs do, so each
+    // caption is kept as a picture.
+    static_assert (std::tuple_size_v<decltype (captionPictures)> == std::size (sectionPanels) + 3);
+    auto nextCaption = captionPictures.begin();
+    const auto caption = [&g, &nextCaption] (Rectangle<int> area, const std::function<void (Graphics&)>& draw)
+    {
+        if (!(nextCaption++)->draw (g, area, 1.0f, draw))
+            draw (g);
+    };
+
     g.setColour (Palette::titleBar);
     g.fillRect (0, 0, w, 26);
 
-    g.setFont (monoFont (13.0f, Font::bold));
-    g.setColour (Palette::accent);
-    g.drawText (String ("BRAMMOLT  ") + MakerInfo::versionText, 10, 0, 300, 26, Justification::centredLeft, true);
+    const Rectangle<int> titleArea (10, 0, 300, 26);
+    caption (titleArea,
+             [titleArea] (Graphics& picture)
+             {
+                 picture.setFont (monoFont (13.0f, Font::bold));
+                 picture.setColour (Palette::accent);
+                 picture.drawText (String ("BRAMMOLT  ") + MakerInfo::versionText, titleArea,
+                                   Justification::centredLeft, true);
+             });
 
     g.setFont (monoFont (9.0f));
     g.setColour (loadText);
-    g.drawText (cpuText, w - 88, 0, 84, 26, Justification::centredRight, true);
+    g.drawText (cpuText, loadReadoutArea, Justification::centredRight, true);
 
     g.setColour (Palette::presetBar);
     g.fillRect (0, 26, w, 30);
@@ -331,7 +353,6 @@ void BrammoltEditor::paint (Graphics& g)
     for (const auto y : separatorLines)
         g.fillRect (0, y, w, 1);
 
-    g.setFont (monoFont (10.0f, Font::bold));
     for (const auto& panel : sectionPanels)
     {
         g.setColour (panel.fill);
@@ -341,28 +362,47 @@ void BrammoltEditor::paint (Graphics& g)
         g.setColour (panel.accent.withAlpha ((uint8)0x4c));
         g.drawHorizontalLine (panel.accentLineY, (float)panel.bounds.getX() + 1.0f,
                               (float)panel.bounds.getRight() - 1.0f);
-        g.setColour (panel.accent);
-        g.drawText (panel.title, panel.titleArea, Justification::centredLeft, false);
+        caption (panel.titleArea,
+                 [&panel] (Graphics& picture)
+                 {
+                     picture.setFont (monoFont (10.0f, Font::bold));
+                     picture.setColour (panel.accent);
+                     picture.drawText (panel.title, panel.titleArea, Justification::centredLeft, false);
+                 });
     }
 
-    g.setFont (monoFont (7.0f));
-    g.setColour (tempoCaption);
-    g.drawText ("BPM", 610, 316, 44, 10, Justification::centred, false);
+    const Rectangle<int> tempoArea (610, 316, 44, 10);
+    caption (tempoArea,
+             [tempoArea] (Graphics& picture)
+             {
+                 picture.setFont (monoFont (7.0f));
+                 picture.setColour (tempoCaption);
+                 picture.drawText ("BPM", tempoArea, Justification::centred, false);
+             });
 
-    g.setFont (monoFont (7.5f));
-    g.setColour (footerText);
-    g.drawText (String (MakerInfo::company) + "  |  " + MakerInfo::webHost, 0, 476, w - 20, 14,
-                Justification::centredRight, true);
+    const Rectangle<int> footerArea (0, 476, w - 20, 14);
+    caption (footerArea,
+             [footerArea] (Graphics& picture)
+             {
+                 picture.setFont (monoFont (7.5f));
+                 picture.setColour (footerText);
+                 picture.drawText (String (MakerInfo::company) + "  |  " + MakerInfo::webHost, footerArea,
+                                   Justification::centredRight, true);
+             });
 }
 
 void BrammoltEditor::timerCallback()
 {
-    cpuText = String (processorRef.cpuLoadPercent.load(), 1) + "% CPU";
+    // Only what moves is repainted: the controls repaint themselves when they change.
+    if (auto text = String (processorRef.cpuLoadPercent.load(), 1) + "% CPU"; text != cpuText)
+    {
+        cpuText = std::move (text);
+        repaint (getLocalArea (&layout, loadReadoutArea));
+    }
     updateModifiedMarker();
     drainWaveformFeed();
     segmentGrid.setWindowCount (singleWinButton->getToggleState() ? 1 : 16);
     segmentGrid.setDisplayStates (processorRef.getDisplayState (0), processorRef.getDisplayState (1));
-    repaint();
 }
 
 void BrammoltEditor::drainWaveformFeed()
@@ -374,6 +414,7 @@ void BrammoltEditor::drainWaveformFeed()
 
     waveformViewer.setMix (jlimit (0.0f, 1.0f, valueTreeState.getRawParameterValue (ParameterIds::dryWet)->load()));
     waveformViewer.appendSamples (wetScratch.data(), dryScratch.data(), windowScratch.data(), taken);
+    waveformViewer.repaint();
 }
 
 //==============================================================================

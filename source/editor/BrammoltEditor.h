@@ -5,6 +5,7 @@
 #include "editor/AboutPanel.h"
 #include "editor/EditorSize.h"
 #include "engine/WaveformFeed.h"
+#include "lookandfeel/CachedPicture.h"
 #include "lookandfeel/IndustrialLAF.h"
 #include "lookandfeel/LookPreset.h"
 #include "presets/PresetComboBox.h"
@@ -69,6 +70,7 @@ private:
     LookPreset presetLaf;
 
     juce::String cpuText;
+    std::array<CachedPicture, 8> captionPictures; // the title, the five panel titles, "BPM", the footer
 
     // Holds every child at the layout's own coordinates; its transform scales them all.
     juce::Component layout;
