@@ -2,6 +2,7 @@
 
 #include "editor/MakerInfo.h"
 #include "lookandfeel/MonoFont.h"
+#include "lookandfeel/OpaquePictureCache.h"
 #include "lookandfeel/Palette.h"
 #include "plugin/BrammoltProcessor.h"
 
@@ -94,6 +95,9 @@ BrammoltEditor::BrammoltEditor (BrammoltProcessor& owner, AudioProcessorValueTre
     // Clicks between the controls reach the editor, which takes the keyboard focus for undo.
     layout.setInterceptsMouseClicks (false, true);
     layout.setBounds (0, 0, EditorSize::baseWidth, EditorSize::baseHeight);
+    layout.paintBehindControls = [this] (Graphics& g) { paintLayout (g); };
+    layout.setOpaque (true);
+    layout.setCachedComponentImage (new OpaquePictureCache (layout));
     addAndMakeVisible (layout);
 
     layout.addAndMakeVisible (segmentGrid);
@@ -169,11 +173,6 @@ BrammoltEditor::BrammoltEditor (BrammoltProcessor& owner, AudioProcessorValueTre
     // Knobs build their value boxes when they are styled, before they have a parent: let
     // every child rebuild what it made with the framework's default look.
     sendLookAndFeelChange();
-
-    // The controls change only when touched: each keeps its picture between frames.
-    for (auto* child : layout.getChildren())
-        if (child != &waveformViewer && child != &segmentGrid)
-            child->setCachedComponentImage (new ComponentPictureCache (*child));
 
     refreshPresetList();
     placeControls();
@@ -313,34 +312,22 @@ bool BrammoltEditor::keyPressed (const KeyPress& key)
 //==============================================================================
 void BrammoltEditor::paint (Graphics& g)
 {
-    // Also covers whatever a host's odd size leaves beside the scaled layout.
+    // Whatever a host's odd size leaves beside the scaled layout.
     g.fillAll (Palette::background);
-    g.addTransform (layout.getTransform());
+}
+
+void BrammoltEditor::paintLayout (Graphics& g) const
+{
+    g.fillAll (Palette::background);
 
     const auto w = layout.getWidth();
-
-    // Filling rectangles costs no more than copying them; the captions' glyphs do, so each
-    // caption is kept as a picture.
-    static_assert (std::tuple_size_v<decltype (captionPictures)> == std::size (sectionPanels) + 3);
-    auto nextCaption = captionPictures.begin();
-    const auto caption = [&g, &nextCaption] (Rectangle<int> area, const std::function<void (Graphics&)>& draw)
-    {
-        if (!(nextCaption++)->draw (g, area, 1.0f, draw))
-            draw (g);
-    };
 
     g.setColour (Palette::titleBar);
     g.fillRect (0, 0, w, 26);
 
-    const Rectangle<int> titleArea (10, 0, 300, 26);
-    caption (titleArea,
-             [titleArea] (Graphics& picture)
-             {
-                 picture.setFont (monoFont (13.0f, Font::bold));
-                 picture.setColour (Palette::accent);
-                 picture.drawText (String ("BRAMMOLT  ") + MakerInfo::versionText, titleArea,
-                                   Justification::centredLeft, true);
-             });
+    g.setFont (monoFont (13.0f, Font::bold));
+    g.setColour (Palette::accent);
+    g.drawText (String ("BRAMMOLT  ") + MakerInfo::versionText, 10, 0, 300, 26, Justification::centredLeft, true);
 
     g.setFont (monoFont (9.0f));
     g.setColour (loadText);
@@ -353,6 +340,7 @@ void BrammoltEditor::paint (Graphics& g)
     for (const auto y : separatorLines)
         g.fillRect (0, y, w, 1);
 
+    g.setFont (monoFont (10.0f, Font::bold));
     for (const auto& panel : sectionPanels)
     {
         g.setColour (panel.fill);
@@ -362,33 +350,18 @@ void BrammoltEditor::paint (Graphics& g)
         g.setColour (panel.accent.withAlpha ((uint8)0x4c));
         g.drawHorizontalLine (panel.accentLineY, (float)panel.bounds.getX() + 1.0f,
                               (float)panel.bounds.getRight() - 1.0f);
-        caption (panel.titleArea,
-                 [&panel] (Graphics& picture)
-                 {
-                     picture.setFont (monoFont (10.0f, Font::bold));
-                     picture.setColour (panel.accent);
-                     picture.drawText (panel.title, panel.titleArea, Justification::centredLeft, false);
-                 });
+        g.setColour (panel.accent);
+        g.drawText (panel.title, panel.titleArea, Justification::centredLeft, false);
     }
 
-    const Rectangle<int> tempoArea (610, 316, 44, 10);
-    caption (tempoArea,
-             [tempoArea] (Graphics& picture)
-             {
-                 picture.setFont (monoFont (7.0f));
-                 picture.setColour (tempoCaption);
-                 picture.drawText ("BPM", tempoArea, Justification::centred, false);
-             });
+    g.setFont (monoFont (7.0f));
+    g.setColour (tempoCaption);
+    g.drawText ("BPM", 610, 316, 44, 10, Justification::centred, false);
 
-    const Rectangle<int> footerArea (0, 476, w - 20, 14);
-    caption (footerArea,
-             [footerArea] (Graphics& picture)
-             {
-                 picture.setFont (monoFont (7.5f));
-                 picture.setColour (footerText);
-                 picture.drawText (String (MakerInfo::company) + "  |  " + MakerInfo::webHost, footerArea,
-                                   Justification::centredRight, true);
-             });
+    g.setFont (monoFont (7.5f));
+    g.setColour (footerText);
+    g.drawText (String (MakerInfo::company) + "  |  " + MakerInfo::webHost, 0, 476, w - 20, 14,
+                Justification::centredRight, true);
 }
 
 void BrammoltEditor::timerCallback()
@@ -397,7 +370,7 @@ void BrammoltEditor::timerCallback()
     if (auto text = String (processorRef.cpuLoadPercent.load(), 1) + "% CPU"; text != cpuText)
     {
         cpuText = std::move (text);
-        repaint (getLocalArea (&layout, loadReadoutArea));
+        layout.repaint (loadReadoutArea);
     }
     updateModifiedMarker();
     drainWaveformFeed();

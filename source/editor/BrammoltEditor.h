@@ -5,7 +5,6 @@
 #include "editor/AboutPanel.h"
 #include "editor/EditorSize.h"
 #include "engine/WaveformFeed.h"
-#include "lookandfeel/CachedPicture.h"
 #include "lookandfeel/IndustrialLAF.h"
 #include "lookandfeel/LookPreset.h"
 #include "presets/PresetComboBox.h"
@@ -13,6 +12,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class BrammoltProcessor;
@@ -70,10 +70,19 @@ private:
     LookPreset presetLaf;
 
     juce::String cpuText;
-    std::array<CachedPicture, 8> captionPictures; // the title, the five panel titles, "BPM", the footer
 
-    // Holds every child at the layout's own coordinates; its transform scales them all.
-    juce::Component layout;
+    // The panels, captions and readouts behind the controls, in the layout's coordinates.
+    void paintLayout (juce::Graphics&) const;
+
+    // Holds every child at the layout's own coordinates; its transform scales them all. It
+    // paints everything behind the controls, so it is opaque and keeps its picture between
+    // frames: only what changed is drawn again.
+    struct Layout final : juce::Component
+    {
+        std::function<void (juce::Graphics&)> paintBehindControls;
+        void paint (juce::Graphics& g) override { paintBehindControls (g); }
+    };
+    Layout layout;
 
     SegmentGrid segmentGrid;
     GlitchWaveformViewer waveformViewer;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -16,8 +17,9 @@ constexpr auto nameAttribute = "name";
 constexpr auto valueAttribute = "val";
 
 // The values the standalone wrapper keeps, and the text each may hold. The framework parses
-// every value that looks like XML when it saves, so only the audio setup may be XML, and only
-// as the element it writes; every other value is refused any '<'.
+// every value that looks like XML when it saves, so only the audio setup may be XML: read by
+// the same rules, element or text, and kept as the element the framework writes. Every other
+// value is refused any '<'.
 enum class ValueForm
 {
     element,
@@ -52,6 +54,49 @@ bool isTextOfForm (const juce::String& text, ValueForm form)
     }
     return false;
 }
+
+void copyAttributes (const char** attributes, juce::XmlElement& element)
+{
+    for (auto* attribute = attributes; *attribute != nullptr; attribute += 2)
+        element.setAttribute (juce::Identifier (juce::String::fromUTF8 (attribute[0])),
+                              juce::String::fromUTF8 (attribute[1]));
+}
+
+// An XML value held as text (the framework also reads the audio setup from a "val"), read by
+// the same rules into elements and attributes.
+class ElementBuilder final : public StrictXmlReader
+{
+public:
+    ElementBuilder()
+        : StrictXmlReader ("a settings value")
+    {
+    }
+
+    std::unique_ptr<juce::XmlElement> build (const juce::String& text)
+    {
+        const auto bytes = text.toStdString();
+        if (read (bytes.data(), bytes.size()).isNotEmpty())
+            return {};
+        return std::move (root);
+    }
+
+private:
+    void element (int level, const char* name, const char** attributes) override
+    {
+        auto* parent = level == 0 ? nullptr : open.back();
+        auto child = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+        copyAttributes (attributes, *child);
+        open.resize (static_cast<size_t> (level));
+        open.push_back (child.get());
+        if (parent == nullptr)
+            root = std::move (child);
+        else
+            parent->addChildElement (child.release());
+    }
+
+    std::unique_ptr<juce::XmlElement> root;
+    std::vector<juce::XmlElement*> open;
+};
 
 // Rebuilds the settings document from the values it knows; everything else is dropped.
 class SettingsBuilder final : public StrictXmlReader
@@ -128,6 +173,15 @@ private:
 
         auto entry = std::make_unique<juce::XmlElement> (valueTag);
         entry->setAttribute (nameAttribute, name);
+        if (known->form == ValueForm::element && value != nullptr)
+        {
+            if (auto setup = ElementBuilder().build (juce::String::fromUTF8 (value)))
+            {
+                entry->addChildElement (setup.release());
+                document.addChildElement (entry.release());
+            }
+            return;
+        }
         if (known->form == ValueForm::element)
         {
             // Its element follows.
@@ -139,13 +193,6 @@ private:
             return;
         entry->setAttribute (valueAttribute, juce::String::fromUTF8 (value));
         document.addChildElement (entry.release());
-    }
-
-    static void copyAttributes (const char** attributes, juce::XmlElement& element)
-    {
-        for (auto* attribute = attributes; *attribute != nullptr; attribute += 2)
-            element.setAttribute (juce::Identifier (juce::String::fromUTF8 (attribute[0])),
-                                  juce::String::fromUTF8 (attribute[1]));
     }
 
     bool rootIsOurs = false;
