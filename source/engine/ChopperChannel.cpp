@@ -237,13 +237,23 @@ int ChopperChannel::processSteadyRun (float* samples, int start, int end, const 
     auto* const record = writableWindow (writeWindow);
     const auto* const playing = windowData (playWindow);
     const auto playingLength = segmentLength (playWindow);
-    const auto* const incoming = fading ? windowData (nextWindow) : playing;
-    const auto incomingLength = fading ? segmentLength (nextWindow) : playingLength;
+    const SegmentReader readPlaying (playing, playingLength);
+    const SegmentReader readIncoming (fading ? windowData (nextWindow) : playing,
+                                      fading ? segmentLength (nextWindow) : playingLength);
+
+    // The settings, in locals: a member could be changed by any store into the windows or
+    // the output as far as the compiler can tell, and would be loaded again every sample.
+    const auto holdFactor = srFactor;
+    const auto offset = dcOffset;
+    const auto recording = recordEnabled;
+    const auto reverse = playReverse;
+    const auto step = playReverse ? -rate : rate;
+    const auto incomingStep = nextReverse ? -rate : rate;
 
     // While fading out, the outgoing voice reads one fixed position: unless the recording
     // can reach it (playing the window being written), its value is read once.
     const auto outgoingHeld = fading && playWindow != writeWindow;
-    const auto heldOutgoing = outgoingHeld ? readSegment (playing, playingLength, position) : 0.0f;
+    const auto heldOutgoing = outgoingHeld ? readPlaying (position) : 0.0f;
 
     auto i = start;
     for (; i < end; ++i)
@@ -254,13 +264,13 @@ int ChopperChannel::processSteadyRun (float* samples, int start, int end, const 
 
         auto nextHold = hold + 1;
         auto nextHeld = held;
-        if (nextHold >= srFactor)
+        if (nextHold >= holdFactor)
         {
             nextHeld = x;
             nextHold = 0;
         }
-        const auto biased = nextHeld + dcOffset;
-        if (lastBiased < 0.0f && biased > 0.0f && recordEnabled)
+        const auto biased = nextHeld + offset;
+        if (lastBiased < 0.0f && biased > 0.0f && recording)
             break;
 
         const auto quiet = std::abs (x) < silenceLevel && std::abs (lastInput) < silenceLevel;
@@ -278,8 +288,8 @@ int ChopperChannel::processSteadyRun (float* samples, int start, int end, const 
             }
             else
             {
-                nextPlayPosition = playReverse ? position - rate : position + rate;
-                if (playReverse ? nextPlayPosition < 0.0f : nextPlayPosition >= playLength)
+                nextPlayPosition = position + step; // adding the negated rate subtracts it exactly
+                if (reverse ? nextPlayPosition < 0.0f : nextPlayPosition >= playLength)
                     break;
             }
             if (glitchesPossible && nextSinceSwitch >= minGlitchGap && (gateIgnored || gateOpen[i]))
@@ -310,14 +320,14 @@ int ChopperChannel::processSteadyRun (float* samples, int start, int end, const 
         if (fading)
         {
             const auto& gains = crossfadeGains.at (crossfadeLength, fadePosition);
-            const auto outgoing = outgoingHeld ? heldOutgoing : readSegment (playing, playingLength, position);
-            y = outgoing * gains.outgoing + readSegment (incoming, incomingLength, incomingPosition) * gains.incoming;
+            const auto outgoing = outgoingHeld ? heldOutgoing : readPlaying (position);
+            y = outgoing * gains.outgoing + readIncoming (incomingPosition) * gains.incoming;
             ++fadePosition;
-            incomingPosition += nextReverse ? -rate : rate;
+            incomingPosition += incomingStep;
         }
         else
         {
-            y = readSegment (playing, playingLength, position);
+            y = readPlaying (position);
         }
 
         if (fadeIn < fadeInLength)

@@ -61,35 +61,53 @@ public:
         return std::min (capacity, std::max (1, windowLength[static_cast<size_t> (window)]));
     }
 
-    // Linear interpolation in a segment s of the given length; positions outside it wrap.
+    // Linear interpolation in a segment of the given length; positions outside it wrap. Made
+    // once for a run of reads, with its length's float forms worked out once.
+    struct SegmentReader
+    {
+        SegmentReader (const float* samplesToRead, int length) noexcept
+            : s (samplesToRead), lastIndex (length - 1), end (static_cast<float> (length)),
+              last (static_cast<float> (length - 1))
+        {
+        }
+
+        float operator() (float position) const noexcept
+        {
+            // fmodf is exact, so within one length of the segment its remainder is the
+            // position itself or the position minus the length (exact there too); only
+            // positions further out pay for the division.
+            auto a = position;
+            if (a >= end)
+            {
+                a = a < end + end ? a - end : std::fmod (a, end);
+            }
+            else if (a < 0.0f)
+            {
+                if (! (a > -end))
+                    a = std::fmod (a, end);
+                if (a < 0.0f)
+                {
+                    a += end;
+                    if (a < 0.0f)
+                        a = 0.0f;
+                }
+            }
+
+            const auto c = std::min (last, a);
+            const auto i = static_cast<int> (c);
+            const auto j = std::min (i + 1, lastIndex);
+            return s[i] + (s[j] - s[i]) * (c - static_cast<float> (i));
+        }
+
+        const float* s;
+        int lastIndex;
+        float end;
+        float last;
+    };
+
     static float readSegment (const float* s, int length, float position) noexcept
     {
-        const auto end = static_cast<float> (length);
-
-        // fmodf is exact, so within one length of the segment its remainder is the
-        // position itself or the position minus the length (exact there too); only
-        // positions further out pay for the division.
-        auto a = position;
-        if (a >= end)
-        {
-            a = a < end + end ? a - end : std::fmod (a, end);
-        }
-        else if (a < 0.0f)
-        {
-            if (! (a > -end))
-                a = std::fmod (a, end);
-            if (a < 0.0f)
-            {
-                a += end;
-                if (a < 0.0f)
-                    a = 0.0f;
-            }
-        }
-
-        const auto c = std::min (static_cast<float> (length - 1), a);
-        const auto i = static_cast<int> (c);
-        const auto j = std::min (i + 1, length - 1);
-        return s[i] + (s[j] - s[i]) * (c - static_cast<float> (i));
+        return SegmentReader (s, length) (position);
     }
 
     void switchSegment (bool resetFadeIn, SwitchKind kind) noexcept;
