@@ -45,8 +45,8 @@ private:
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
 
     void makeKnob (std::unique_ptr<juce::Label>& labelSlot, std::unique_ptr<juce::Slider>& sliderSlot,
-                   std::unique_ptr<SliderAttachment>& attachmentSlot, const juce::String& caption, float minimum,
-                   float maximum, float step, const juce::String& parameterId);
+                   std::unique_ptr<SliderAttachment>& attachmentSlot, const juce::String& caption,
+                   const juce::String& parameterId);
     void makeToggle (std::unique_ptr<juce::TextButton>& buttonSlot, const juce::String& text);
     void placeControls();
 

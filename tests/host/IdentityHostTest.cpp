@@ -38,15 +38,16 @@ TEST (HostIdentity, ParametersProgramsAndMidiAsAHostSeesThem)
 
     // A VST3 host may add its own bypass parameter after ours; ours come first, in order.
     const auto& parameters = plugin->getParameters();
-    ASSERT_GE (parameters.size(), static_cast<int> (expectedParameters.size()));
-    for (int i = 0; i < static_cast<int> (expectedParameters.size()); ++i)
+    ASSERT_GE (parameters.size(), static_cast<int> (parameterTable.size()));
+    for (int i = 0; i < static_cast<int> (parameterTable.size()); ++i)
     {
         const auto* parameter = parameters[i];
-        const auto& expected = expectedParameters[static_cast<size_t> (i)];
+        const auto& expected = parameterTable[static_cast<size_t> (i)];
         SCOPED_TRACE (expected.name);
         EXPECT_EQ (parameter->getName (100), expected.name);
-        EXPECT_EQ (parameter->getCurrentValueAsText(), expected.defaultText);
-        EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 100), expected.defaultText);
+        EXPECT_EQ (parameter->getCurrentValueAsText(), juce::String (expectedDefaultText (expected)));
+        EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 100),
+                   juce::String (expectedDefaultText (expected)));
         EXPECT_EQ (parameter->getLabel().trim(), juce::String (expected.unit).trim());
         EXPECT_TRUE (parameter->isAutomatable());
     }
