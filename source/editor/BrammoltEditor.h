@@ -3,11 +3,11 @@
 #include "displays/GlitchWaveformViewer.h"
 #include "displays/SegmentGrid.h"
 #include "editor/AboutPanel.h"
-#include "editor/EditorSize.h"
+#include "editor/PresetComboBox.h"
 #include "engine/WaveformFeed.h"
 #include "lookandfeel/IndustrialLAF.h"
 #include "lookandfeel/LookPreset.h"
-#include "presets/PresetComboBox.h"
+#include "plugin/EditorSize.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/EditorSize.h"
+#include "plugin/EditorSize.h"
 #include "engine/ChopperChannel.h"
 #include "engine/DryWetMixer.h"
 #include "engine/SegmentDisplayState.h"
