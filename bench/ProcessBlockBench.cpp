@@ -83,7 +83,7 @@ void processStereo (benchmark::State& state, bool everythingOn, Host host = Host
         processor.setPlayHead (&transport);
     setParameter (processor, ParameterIds::gridLock, host == Host::playingLocked ? 1.0f : 0.0f);
     processor.prepareToPlay (sampleRate, blockSize);
-    for (auto& channel : processor.channels)
+    for (auto& channel : processor.pipeline.channels)
         channel.seed (7);
 
     const auto input = musicLikeInput();

@@ -224,7 +224,7 @@ void BrammoltEditor::makeToggle (std::unique_ptr<TextButton>& buttonSlot, const 
 void BrammoltEditor::handleTap()
 {
     processorRef.tapTempo();
-    bpmLabel->setText (String ((float)processorRef.tempoClock.manualBpm.load(), 1), dontSendNotification);
+    bpmLabel->setText (String ((float)processorRef.pipeline.tempoClock.manualBpm.load(), 1), dontSendNotification);
 }
 
 //==============================================================================
@@ -361,14 +361,14 @@ void BrammoltEditor::timerCallback()
     updateModifiedMarker();
     drainWaveformFeed();
     segmentGrid.setWindowCount (singleWinButton->getToggleState() ? 1 : 16);
-    segmentGrid.setDisplayStates (processorRef.getDisplayState (0), processorRef.getDisplayState (1));
+    segmentGrid.setDisplayStates (processorRef.pipeline.getDisplayState (0), processorRef.pipeline.getDisplayState (1));
     repaint();
 }
 
 void BrammoltEditor::drainWaveformFeed()
 {
-    const auto taken = processorRef.waveformFeed.take (wetScratch.data(), dryScratch.data(), windowScratch.data(),
-                                                       WaveformFeed::maxTake);
+    const auto taken = processorRef.pipeline.waveformFeed.take (wetScratch.data(), dryScratch.data(),
+                                                                windowScratch.data(), WaveformFeed::maxTake);
     if (taken <= 0)
         return;
 

@@ -75,7 +75,7 @@ TEST (Parameters, TextIsParsedClampedAndSnapped)
 TEST (Parameters, ListenerWritesTheMirror)
 {
     BrammoltProcessor processor;
-    auto& mirror = processor.mirror;
+    auto& mirror = processor.pipeline.mirror;
 
     processor.parameterChanged ("Freeze", 1.0f);
     EXPECT_TRUE (mirror.freeze.isOn());
@@ -115,11 +115,11 @@ TEST (Parameters, ListenerWritesTheMirror)
 TEST (Parameters, SubdivisionAndBpmReachTheTempoClock)
 {
     BrammoltProcessor processor;
-    auto& clock = processor.tempoClock;
+    auto& clock = processor.pipeline.tempoClock;
     clock.sampleRate = 48000.0;
 
     processor.parameterChanged ("Subdivision", 8.0f);
-    EXPECT_EQ (processor.mirror.subdivision, 8);
+    EXPECT_EQ (processor.pipeline.mirror.subdivision, 8);
     EXPECT_EQ (clock.subdivisionIndex, 8);
     EXPECT_EQ (clock.segmentSamples, 9000);
 
@@ -128,7 +128,7 @@ TEST (Parameters, SubdivisionAndBpmReachTheTempoClock)
     clock.followHost = true;
     clock.hostBpm = 60.0;
     processor.parameterChanged ("BPM", 90.0f);
-    EXPECT_FLOAT_EQ (processor.mirror.bpm, 90.0f);
+    EXPECT_FLOAT_EQ (processor.pipeline.mirror.bpm, 90.0f);
     EXPECT_DOUBLE_EQ (clock.manualBpm, 90.0);
     EXPECT_EQ (clock.segmentSamples, 9000);
     processor.parameterChanged ("Subdivision", 0.0f);
@@ -146,22 +146,22 @@ TEST (Parameters, InputGainSetsTheLinearTarget)
     for (const auto& [decibels, gain] : cases)
     {
         processor.parameterChanged ("Input Gain", decibels);
-        EXPECT_NEAR (processor.getInputGainTarget(), gain, gain * 1e-4f) << decibels;
+        EXPECT_NEAR (processor.pipeline.mirror.inputGain.load(), gain, gain * 1e-4f) << decibels;
     }
 }
 
 TEST (Parameters, UnknownIdentifierChangesNothing)
 {
     BrammoltProcessor processor;
-    processor.tempoClock.sampleRate = 48000.0;
-    processor.tempoClock.recomputeSegment();
-    const auto segment = processor.tempoClock.segmentSamples.load();
+    processor.pipeline.tempoClock.sampleRate = 48000.0;
+    processor.pipeline.tempoClock.recomputeSegment();
+    const auto segment = processor.pipeline.tempoClock.segmentSamples.load();
 
     processor.parameterChanged ("rate", 5.0f);
     processor.parameterChanged ("Bogus", 5.0f);
-    EXPECT_FLOAT_EQ (processor.mirror.rate, 1.0f);
-    EXPECT_EQ (processor.tempoClock.segmentSamples, segment);
-    EXPECT_FLOAT_EQ (processor.getInputGainTarget(), 1.0f);
+    EXPECT_FLOAT_EQ (processor.pipeline.mirror.rate, 1.0f);
+    EXPECT_EQ (processor.pipeline.tempoClock.segmentSamples, segment);
+    EXPECT_FLOAT_EQ (processor.pipeline.mirror.inputGain.load(), 1.0f);
 }
 
 TEST (Processor, IdentityProgramsAndBuses)
