@@ -1,5 +1,6 @@
 #include "ExpectedParameters.h"
 #include "HostTestSupport.h"
+#include "helpers/BusLayouts.h"
 
 TEST (HostIdentity, HostSeesTheBundleAsAnEffect)
 {
@@ -58,21 +59,9 @@ TEST (HostIdentity, OnlyMonoAndStereoLayoutsAreAccepted)
     const auto plugin = loadBuiltPlugin();
     ASSERT_NE (plugin, nullptr);
 
-    using Set = juce::AudioChannelSet;
-    const std::tuple<Set, Set, bool> layouts[] = {
-        { Set::mono(), Set::mono(), true },
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },
-        { Set::create5point1(), Set::create5point1(), false },
-    };
-    for (const auto& [input, output, accepted] : layouts)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (input);
-        layout.outputBuses.add (output);
-        EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), accepted)
-            << input.getDescription() << " -> " << output.getDescription();
-    }
+    for (const auto& layout : busLayoutCases())
+        EXPECT_EQ (plugin->checkBusesLayoutSupported (layout.layout()), layout.accepted)
+            << layout.input.getDescription() << " -> " << layout.output.getDescription();
     EXPECT_EQ (plugin->getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Output");
 }

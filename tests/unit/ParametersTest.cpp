@@ -1,5 +1,6 @@
 #include "plugin/BrammoltProcessor.h"
 
+#include "helpers/BusLayouts.h"
 #include "host/ExpectedParameters.h"
 
 #include <gtest/gtest.h>
@@ -178,20 +179,10 @@ TEST (Processor, IdentityProgramsAndBuses)
     processor.setCurrentProgram (3);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 
-    using Set = juce::AudioChannelSet;
-    const std::tuple<Set, Set, bool> layouts[] = {
-        { Set::mono(), Set::mono(), true },
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },
-        { Set::stereo(), Set::mono(), false },
-        { Set::create5point1(), Set::create5point1(), false },
-        { Set::disabled(), Set::stereo(), false },
-    };
-    for (const auto& [input, output, accepted] : layouts)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (input);
-        layout.outputBuses.add (output);
-        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), accepted) << input.getDescription() << " -> " << output.getDescription();
-    }
+    for (const auto& layout : busLayoutCases())
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout.layout()), layout.accepted)
+            << layout.input.getDescription() << " -> " << layout.output.getDescription();
+    // Only asked of the processor itself: a VST3 host deactivates a bus rather than offering it disabled.
+    const BusLayoutCase disabledInput{juce::AudioChannelSet::disabled(), juce::AudioChannelSet::stereo(), false};
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (disabledInput.layout()));
 }
