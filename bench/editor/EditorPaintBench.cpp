@@ -57,6 +57,10 @@ void editorFrame (benchmark::State& state, bool singleWindow)
 
     processor.editorSize.setWidth ((int)state.range (0) * EditorSize::baseWidth / 100);
     std::unique_ptr<BrammoltEditor> editor (dynamic_cast<BrammoltEditor*> (processor.createEditor()));
+    // In a window on the screen, as a player sees it: only there does the editor keep what does
+    // not change between frames (run under an X server, e.g. xvfb-run).
+    editor->addToDesktop (0);
+    editor->setVisible (true);
     AudioBuffer<float> buffer (2, 400);
     int phase = 0;
 

@@ -4,6 +4,7 @@
 #include "lookandfeel/Palette.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace juce;
 
@@ -39,9 +40,10 @@ SegmentGrid::~SegmentGrid()
     stopTimer();
 }
 
-void SegmentGrid::setWindowCount (int newWindowCount) noexcept
+void SegmentGrid::setWindowCount (int newWindowCount)
 {
-    windowCount = newWindowCount;
+    if (std::exchange (windowCount, newWindowCount) != newWindowCount)
+        repaint();
 }
 
 void SegmentGrid::setDisplayStates (const SegmentDisplayState& left, const SegmentDisplayState& right) noexcept

@@ -15,7 +15,8 @@ public:
     ~SegmentGrid() override;
 
     // 1 shows the single-window view; any other count the banks of eight.
-    void setWindowCount (int newWindowCount) noexcept;
+    // Repaints when the count changes.
+    void setWindowCount (int newWindowCount);
     void setDisplayStates (const SegmentDisplayState& left, const SegmentDisplayState& right) noexcept;
 
     void paint (juce::Graphics&) override;

@@ -2,6 +2,7 @@
 
 #include "editor/MakerInfo.h"
 #include "lookandfeel/MonoFont.h"
+#include "lookandfeel/OpaquePictureCache.h"
 #include "lookandfeel/Palette.h"
 #include "plugin/BrammoltProcessor.h"
 
@@ -59,6 +60,7 @@ const SectionPanel sectionPanels[] = {
 constexpr int separatorLines[] = {56, 177, 294, 386, 424, 476};
 
 const Colour loadText{0xff555555};
+const Rectangle<int> loadReadoutArea{612, 0, 84, 26};
 const Colour tempoCaption{0xff883838};
 const Colour footerText{0xff4a4a4a};
 
@@ -93,6 +95,9 @@ BrammoltEditor::BrammoltEditor (BrammoltProcessor& owner, AudioProcessorValueTre
     // Clicks between the controls reach the editor, which takes the keyboard focus for undo.
     layout.setInterceptsMouseClicks (false, true);
     layout.setBounds (0, 0, EditorSize::baseWidth, EditorSize::baseHeight);
+    layout.paintBehindControls = [this] (Graphics& g) { paintLayout (g); };
+    layout.setOpaque (true);
+    layout.setCachedComponentImage (new OpaquePictureCache (layout));
     addAndMakeVisible (layout);
 
     layout.addAndMakeVisible (segmentGrid);
@@ -307,9 +312,13 @@ bool BrammoltEditor::keyPressed (const KeyPress& key)
 //==============================================================================
 void BrammoltEditor::paint (Graphics& g)
 {
-    // Also covers whatever a host's odd size leaves beside the scaled layout.
+    // Whatever a host's odd size leaves beside the scaled layout.
     g.fillAll (Palette::background);
-    g.addTransform (layout.getTransform());
+}
+
+void BrammoltEditor::paintLayout (Graphics& g) const
+{
+    g.fillAll (Palette::background);
 
     const auto w = layout.getWidth();
 
@@ -322,7 +331,7 @@ void BrammoltEditor::paint (Graphics& g)
 
     g.setFont (monoFont (9.0f));
     g.setColour (loadText);
-    g.drawText (cpuText, w - 88, 0, 84, 26, Justification::centredRight, true);
+    g.drawText (cpuText, loadReadoutArea, Justification::centredRight, true);
 
     g.setColour (Palette::presetBar);
     g.fillRect (0, 26, w, 30);
@@ -357,12 +366,16 @@ void BrammoltEditor::paint (Graphics& g)
 
 void BrammoltEditor::timerCallback()
 {
-    cpuText = String (processorRef.cpuLoadPercent.load(), 1) + "% CPU";
+    // Only what moves is repainted: the controls repaint themselves when they change.
+    if (auto text = String (processorRef.cpuLoadPercent.load(), 1) + "% CPU"; text != cpuText)
+    {
+        cpuText = std::move (text);
+        layout.repaint (loadReadoutArea);
+    }
     updateModifiedMarker();
     drainWaveformFeed();
     segmentGrid.setWindowCount (singleWinButton->getToggleState() ? 1 : 16);
     segmentGrid.setDisplayStates (processorRef.pipeline.getDisplayState (0), processorRef.pipeline.getDisplayState (1));
-    repaint();
 }
 
 void BrammoltEditor::drainWaveformFeed()
@@ -374,6 +387,7 @@ void BrammoltEditor::drainWaveformFeed()
 
     waveformViewer.setMix (jlimit (0.0f, 1.0f, valueTreeState.getRawParameterValue (ParameterIds::dryWet)->load()));
     waveformViewer.appendSamples (wetScratch.data(), dryScratch.data(), windowScratch.data(), taken);
+    waveformViewer.repaint();
 }
 
 //==============================================================================

@@ -12,6 +12,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class BrammoltProcessor;
@@ -70,8 +71,18 @@ private:
 
     juce::String cpuText;
 
-    // Holds every child at the layout's own coordinates; its transform scales them all.
-    juce::Component layout;
+    // The panels, captions and readouts behind the controls, in the layout's coordinates.
+    void paintLayout (juce::Graphics&) const;
+
+    // Holds every child at the layout's own coordinates; its transform scales them all. It
+    // paints everything behind the controls, so it is opaque and keeps its picture between
+    // frames: only what changed is drawn again.
+    struct Layout final : juce::Component
+    {
+        std::function<void (juce::Graphics&)> paintBehindControls;
+        void paint (juce::Graphics& g) override { paintBehindControls (g); }
+    };
+    Layout layout;
 
     SegmentGrid segmentGrid;
     GlitchWaveformViewer waveformViewer;

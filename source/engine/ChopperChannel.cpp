@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -226,6 +227,10 @@ int ChopperChannel::processSteadyRun (float* samples, int start, int end, const 
     const auto fading = crossfadeRunning();
     const auto playLength = static_cast<float> (std::max (1, windowLength[static_cast<size_t> (playWindow)]));
     const auto target = ToneStages::levelerTarget (levelerAmount, windowRms[static_cast<size_t> (playWindow)]);
+    // Once the glide has come as close to its target as a float step can take it, the gain
+    // no longer changes: the run then skips the step, and its chain of dependent operations
+    // through every sample, with the same result.
+    const auto gainSettled = std::equal_to<float>() (gain + (target - gain) * ToneStages::levelerGlide, gain);
     const auto glitchesPossible = glitchProb > 0.0f;
     const auto gateIgnored = quantAmount < 0.01f;
     const auto fadeStart = capacity - endFadeLength;
@@ -321,7 +326,8 @@ int ChopperChannel::processSteadyRun (float* samples, int start, int end, const 
             ++fadeIn;
         }
 
-        gain = gain + (target - gain) * ToneStages::levelerGlide;
+        if (! gainSettled)
+            gain = gain + (target - gain) * ToneStages::levelerGlide;
         y *= gain;
         played = true;
 

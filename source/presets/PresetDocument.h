@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presets/StrictXmlReader.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -46,15 +48,9 @@ struct PresetDocument
     // Reads the file as readBytes does, then as read does.
     static Reading readFile (const juce::File& file);
 
-    // A file's bytes, or a line saying why they were not read.
-    struct FileContent
-    {
-        juce::MemoryBlock bytes;
-        juce::String problem;
-    };
+    using FileContent = StrictXmlReader::FileContent;
 
-    // Reads regular files only (a device or a pipe could be read forever, or block on open),
-    // never more than maximumBytes.
+    // Reads regular files only, never more than maximumBytes.
     static FileContent readBytes (const juce::File& file);
 };
 

@@ -1,8 +1,10 @@
 #include "JackFirst.h"
+#include "SettingsFile.h"
 #include "StandaloneWindow.h"
 
 #include <atomic>
 #include <csignal>
+#include <iostream>
 #include <optional>
 
 namespace
@@ -89,15 +91,7 @@ private:
 class BrammoltStandaloneApp final : public juce::JUCEApplication, private juce::Timer
 {
 public:
-    BrammoltStandaloneApp()
-    {
-        // JUCE's standard settings file for standalone plug-ins: ~/.config/Brammolt.settings.
-        juce::PropertiesFile::Options options;
-        options.applicationName = JucePlugin_Name;
-        options.filenameSuffix = ".settings";
-        options.folderName = "~/.config";
-        settings.setStorageParameters (options);
-    }
+    BrammoltStandaloneApp() = default;
 
     const juce::String getApplicationName() override { return JucePlugin_Name; }
     const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
@@ -108,10 +102,10 @@ public:
         handleTerminationOnTheMessageThread();
         startTimer (50);
 
-        auto* userSettings = settings.getUserSettings();
-        const JackFirst jackFirst (*userSettings);
+        settings = openSettings();
+        const JackFirst jackFirst (*settings);
         auto holder = std::make_unique<juce::StandalonePluginHolder> (
-            userSettings, false, juce::String(), nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
+            settings.get(), false, juce::String(), nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
             true);
         jackFirst.fallBackIfNothingOpened (holder->deviceManager);
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
@@ -123,7 +117,10 @@ public:
             window = std::make_unique<StandaloneWindow> (getApplicationName(), std::move (holder));
             window->setVisible (true);
         }
-        stateSaver.emplace (*currentHolder(), *settings.getUserSettings());
+        stateSaver.emplace (*currentHolder(), *settings);
+        if (settingsProblem.isNotEmpty() && window != nullptr)
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Settings not read",
+                                                    settingsProblem, {}, window.get());
     }
 
     void shutdown() override
@@ -132,7 +129,8 @@ public:
         stateSaver.reset();
         headlessHolder.reset();
         window.reset();
-        settings.saveIfNeeded();
+        if (settings != nullptr)
+            settings->saveIfNeeded();
     }
 
     void systemRequestedQuit() override
@@ -156,6 +154,24 @@ private:
             systemRequestedQuit();
     }
 
+    // JUCE's standard settings file for standalone plug-ins, ~/.config/Brammolt.settings, once
+    // it holds nothing the framework's parser could stall on; kept in memory only when a
+    // refused file is in the way.
+    std::unique_ptr<juce::PropertiesFile> openSettings()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = JucePlugin_Name;
+        options.filenameSuffix = ".settings";
+        options.folderName = "~/.config";
+        const auto file = options.getDefaultFile();
+
+        const auto check = SettingsFile::prepare (file);
+        settingsProblem = check.problem;
+        if (settingsProblem.isNotEmpty())
+            std::cerr << settingsProblem << std::endl;
+        return std::make_unique<juce::PropertiesFile> (check.usable ? file : juce::File(), options);
+    }
+
     juce::StandalonePluginHolder* currentHolder()
     {
         if (window != nullptr)
@@ -163,7 +179,8 @@ private:
         return headlessHolder.get();
     }
 
-    juce::ApplicationProperties settings;
+    std::unique_ptr<juce::PropertiesFile> settings;
+    juce::String settingsProblem;
     std::unique_ptr<StandaloneWindow> window;
     std::unique_ptr<juce::StandalonePluginHolder> headlessHolder;
     std::optional<SettledStateSaver> stateSaver;

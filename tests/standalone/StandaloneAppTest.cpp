@@ -327,3 +327,71 @@ TEST_F (StandaloneApp, AChangeIsSavedSecondsAfterItWasMadeEvenIfTheAppIsKilled)
     ASSERT_TRUE (app.endWith (SIGKILL, std::chrono::seconds (5)).has_value());
     EXPECT_EQ (savedParameters()["Freeze"], 1.0);
 }
+
+// The framework reads the settings file with its own XML parser, which some documents stall
+// (a processing instruction before text, for one): such a file is never given to it. It is
+// kept aside, whole, and the application starts as on a first launch.
+TEST_F (StandaloneApp, StartsBesideASettingsFileItCannotRead)
+{
+    const auto refused = settingsFile().getSiblingFile ("Brammolt.settings.refused");
+    const std::pair<const char*, std::string> cases[] = {
+        {"processing instruction before text", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE "
+                                               "name=\"audioSetup\"><?x?>y</VALUE></PROPERTIES>"},
+        {"entity declarations", "<!DOCTYPE p [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]><PROPERTIES/>"},
+        {"the framework's binary form", std::string ("PROP\x01\0\0\0", 8)},
+    };
+    for (const auto& [name, content] : cases)
+    {
+        SCOPED_TRACE (name);
+        refused.deleteFile();
+        ASSERT_TRUE (settingsFile().replaceWithData (content.data(), content.size()));
+
+        RunningApp app;
+        EXPECT_TRUE (waitFor ([&] { return x.findWindow ("Brammolt").has_value(); }, std::chrono::seconds (10)))
+            << "the application did not open its window";
+        const auto ended = app.endWith (SIGTERM, std::chrono::seconds (5));
+        ASSERT_TRUE (ended.has_value()) << "SIGTERM did not end the application";
+        EXPECT_TRUE (WIFEXITED (*ended) && WEXITSTATUS (*ended) == 0);
+
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (refused.loadFileAsData (kept));
+        EXPECT_EQ (kept, juce::MemoryBlock (content.data(), content.size()));
+        EXPECT_NE (savedParameters().count ("DryWet"), 0u) << "a fresh settings file was saved";
+    }
+}
+
+// A settings file that reads but holds more than the application keeps loses only the rest:
+// the plug-in's state survives, and a value the framework would parse as XML when it saves
+// never reaches it.
+TEST_F (StandaloneApp, KeepsOnlyTheSettingsItKnows)
+{
+    const auto refused = settingsFile().getSiblingFile ("Brammolt.settings.refused");
+    refused.deleteFile();
+    settingsFile().deleteFile();
+    {
+        RunningApp app;
+        ASSERT_TRUE (clickFreezeOn());
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        ASSERT_TRUE (app.endWith (SIGTERM, std::chrono::seconds (5)).has_value());
+    }
+    auto text = settingsFile().loadFileAsString();
+    ASSERT_TRUE (text.contains ("filterState"));
+    text = text.replace ("</PROPERTIES>", "<VALUE name=\"lastStateFile\" val=\"&lt;a&gt;&lt;?x?&gt;y&lt;/a&gt;\"/>"
+                                          "<VALUE name=\"somebodyElse\" val=\"1\"/><OTHER/></PROPERTIES>");
+    ASSERT_TRUE (settingsFile().replaceWithText (text));
+
+    {
+        RunningApp app;
+        ASSERT_TRUE (waitFor ([&] { return x.findWindow ("Brammolt").has_value(); }, std::chrono::seconds (10)));
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        const auto ended = app.endWith (SIGTERM, std::chrono::seconds (5));
+        ASSERT_TRUE (ended.has_value()) << "SIGTERM did not end the application";
+        EXPECT_TRUE (WIFEXITED (*ended) && WEXITSTATUS (*ended) == 0);
+    }
+    const auto saved = settingsFile().loadFileAsString();
+    EXPECT_FALSE (saved.contains ("lastStateFile"));
+    EXPECT_FALSE (saved.contains ("somebodyElse"));
+    EXPECT_FALSE (saved.contains ("OTHER"));
+    EXPECT_FALSE (refused.exists());
+    EXPECT_EQ (savedParameters()["Freeze"], 1.0);
+}

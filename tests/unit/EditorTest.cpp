@@ -34,10 +34,10 @@ const Panel& panelNamed (const String& title)
     throw std::logic_error ("no such panel");
 }
 
-// The editor's own paint, without its children.
+// What the layout draws behind the controls (panels, captions, readouts), without them.
 Image paintOnly (BrammoltEditor& editor)
 {
-    return rendering::render (editor);
+    return rendering::render (*editor.getChildComponent (0));
 }
 
 // Text drawn the way the editor draws its right-aligned readouts, to compare pixel by pixel.
