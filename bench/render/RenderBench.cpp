@@ -1,6 +1,7 @@
 // brammolt-render as a user runs it, timed from outside: peak resident memory (the hosted
-// plug-in included) and time for 1, 10 and 60 minutes of stereo 48 kHz audio, and a batch of
-// 16 one-minute files at --jobs 1 and --jobs 2. The files are made in a temporary folder,
+// plug-in included) and time for 1, 10 and 60 minutes of stereo 48 kHz audio, one minute
+// through a 96 kHz host (converted up and back), and a batch of 16 one-minute files at
+// --jobs 1 and --jobs 2. The files are made in a temporary folder,
 // which is removed afterwards.
 //
 //   brammolt_render_bench path/to/brammolt-render
@@ -118,9 +119,13 @@ int main (int argc, char* argv[])
     for (const auto minutes : { 1, 10, 60 })
     {
         const auto input = writeMinutes (folder.getChildFile ("long.wav"), piece, minutes);
-        const auto measurement = run ({ tool, input.getFullPathName(), "-o", folder.getChildFile ("out.wav").getFullPathName() });
-        report (juce::String (minutes) + " min stereo 48 kHz", minutes * 60.0, measurement);
-        folder.getChildFile ("long.wav").deleteFile();
+        const auto output = folder.getChildFile ("out.wav").getFullPathName();
+        report (juce::String (minutes) + " min stereo 48 kHz", minutes * 60.0,
+                run ({ tool, input.getFullPathName(), "-o", output }));
+        if (minutes == 1)
+            report ("1 min at a 96 kHz host", 60.0,
+                    run ({ tool, input.getFullPathName(), "-o", output, "--sample-rate", "96000" }));
+        input.deleteFile();
         folder.getChildFile ("out.wav").deleteFile();
     }
 

@@ -6,30 +6,22 @@
 #include "RenderToolFixture.h"
 
 #include "BuiltBundle.h"
+#include "Resampler.h"
 #include "hosting/HostedPlugin.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// The interpolator run over a whole buffer at once, its own delay taken out.
+// The converter given the whole buffer at once.
 juce::AudioBuffer<float> resampleWhole (const juce::AudioBuffer<float>& source, double fromRate, double toRate)
 {
-    const auto speedRatio = fromRate / toRate;
-    const auto length = static_cast<int> (std::llround (source.getNumSamples() / speedRatio));
-    juce::AudioBuffer<float> result (source.getNumChannels(), length);
-    std::vector<float> padded (static_cast<size_t> (source.getNumSamples()) + 1, 0.0f);
-    const auto available = static_cast<int> (padded.size());
-    for (int channel = 0; channel < source.getNumChannels(); ++channel)
-    {
-        std::copy_n (source.getReadPointer (channel), source.getNumSamples(), padded.begin());
-        juce::WindowedSincInterpolator interpolator;
-        auto primer = 0.0f;
-        const auto used = interpolator.process (juce::WindowedSincInterpolator::getBaseLatency(), padded.data(),
-                                                &primer, 1, available, 0);
-        interpolator.process (speedRatio, padded.data() + used, result.getWritePointer (channel), length,
-                              available - used, 0);
-    }
+    StreamingResampler converter (source.getNumChannels(), fromRate, toRate);
+    juce::AudioBuffer<float> result (source.getNumChannels(),
+                                     static_cast<int> (converter.convertedLength (source.getNumSamples())));
+    converter.write (source, source.getNumSamples());
+    converter.finish();
+    converter.read (result, 0, result.getNumSamples());
     return result;
 }
 
@@ -119,8 +111,8 @@ TEST_F (RenderTool, StreamingGivesWhatRenderingTheWholeFileInMemoryGives)
         int blockSize;
         double tail;
     };
-    // Minutes at the file's rate; seconds converted to another rate and back (the converter is
-    // slow), in blocks that do not divide the pieces the converters work on.
+    // Minutes at the file's rate; seconds converted to another rate and back, in blocks that do
+    // not divide the pieces the converters work on.
     const Case cases[] = {
         { 48000.0, 2, 150.0, {}, 512, 0.5 },
         { 44100.0, 2, 6.0, 48000.0, 480, 0.25 },

@@ -4,9 +4,15 @@
 
 #include <FLAC/stream_decoder.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
+
 namespace
 {
 constexpr double longestInputSeconds = 3600.0;
+constexpr int readAheadBytes = 1 << 16;
+constexpr int writeChunk = 4096; // samples per channel converted at a time
 
 // The framework's FLAC reader plays a cut or damaged stream as silence, so libFLAC decodes
 // the file once on its own, counting the samples and checking the MD5 sum the encoder stored.
@@ -42,6 +48,26 @@ bool flacIsIntact (const juce::File& file)
     return intact;
 }
 
+// Samples as the full-scale 32-bit integers the framework's float path makes (of which the WAV
+// writer keeps the top 24 bits): rounded half to even in double precision by the framework's
+// own trick, and full scale at and beyond +-1. The clipping is read from the float's bits and
+// chosen with masks, so the loop runs on vectors; NaN rounds as it does in the framework.
+void toFullScaleInts (const float* source, int* destination, int numSamples)
+{
+    constexpr auto fullScale = static_cast<double> (std::numeric_limits<int>::max());
+    constexpr auto roundingBias = 6755399441055744.0; // 1.5 * 2^52: the integer lands in the low bits
+    constexpr std::uint32_t magnitudeBits = 0x7fffffff, one = 0x3f800000, infinity = 0x7f800000;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto bits = std::bit_cast<std::uint32_t> (source[i]);
+        const auto rounded = static_cast<std::uint32_t> (
+            std::bit_cast<std::uint64_t> (fullScale * static_cast<double> (source[i]) + roundingBias));
+        const auto limit = magnitudeBits + (bits >> 31); // INT_MAX, or INT_MIN for a negative sample
+        const auto clips = 0u - static_cast<std::uint32_t> ((bits & magnitudeBits) - one <= infinity - one);
+        destination[i] = static_cast<int> (rounded ^ ((rounded ^ limit) & clips));
+    }
+}
+
 juce::File partialFileFor (const juce::File& target)
 {
     const auto name =
@@ -67,7 +93,9 @@ AudioFileInput::AudioFileInput (const juce::File& inputFile) : file (inputFile)
     formats.registerFormat (new juce::AiffAudioFormat(), false);
     formats.registerFormat (new juce::FlacAudioFormat(), false);
 
-    reader.reset (formats.createReaderFor (std::move (stream)));
+    // The readers ask for one block's bytes at a time; read ahead, or each would be a system call.
+    reader.reset (
+        formats.createReaderFor (std::make_unique<juce::BufferedInputStream> (stream.release(), readAheadBytes, true)));
     if (reader == nullptr)
         throw RenderError ("input " + path + " is not a readable WAV, AIFF or FLAC file");
 
@@ -97,6 +125,35 @@ void AudioFileInput::read (juce::AudioBuffer<float>& destination, int startSampl
     position += numSamples;
 }
 
+Wav24Writer::Wav24Writer (std::unique_ptr<juce::AudioFormatWriter> wavWriter, int numChannels)
+    : writer (std::move (wavWriter))
+    , scratch (static_cast<size_t> (numChannels * writeChunk))
+    , channels (static_cast<size_t> (numChannels) + 1, nullptr)
+{
+    for (int channel = 0; channel < numChannels; ++channel)
+        channels[static_cast<size_t> (channel)] = scratch.data() + channel * writeChunk;
+}
+
+bool Wav24Writer::write (const juce::AudioBuffer<float>& audio, int numSamples)
+{
+    for (int done = 0; done < numSamples; done += writeChunk)
+    {
+        const auto count = std::min (writeChunk, numSamples - done);
+        for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+            toFullScaleInts (audio.getReadPointer (channel, done), channels[static_cast<size_t> (channel)], count);
+        if (! writer->write (const_cast<const int**> (channels.data()), count))
+            return false;
+    }
+    return true;
+}
+
+bool Wav24Writer::close()
+{
+    const auto flushed = writer->flush();
+    writer.reset();
+    return flushed;
+}
+
 PendingFile::PendingFile (const juce::File& targetFile)
     : target (targetFile)
     , temporary (targetFile, partialFileFor (targetFile))
@@ -117,7 +174,7 @@ void PendingFile::open()
                            (stream != nullptr ? ": " + stream->getStatus().getErrorMessage() : juce::String()));
 }
 
-std::unique_ptr<juce::AudioFormatWriter> PendingFile::createWav24Writer (double sampleRate, int numChannels)
+Wav24Writer PendingFile::createWav24Writer (double sampleRate, int numChannels)
 {
     open();
     juce::WavAudioFormat wav;
@@ -126,7 +183,7 @@ std::unique_ptr<juce::AudioFormatWriter> PendingFile::createWav24Writer (double 
     if (writer == nullptr)
         throw RenderError ("cannot write " + target.getFullPathName() + " as a 24-bit WAV");
     stream.release(); // now owned by the writer
-    return writer;
+    return { std::move (writer), numChannels };
 }
 
 void PendingFile::writePng (const juce::Image& image)

@@ -4,6 +4,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <memory>
+#include <vector>
 
 // Audio handed over in order, a block at a time, so that a render never holds more of it
 // than one block.
@@ -39,6 +40,25 @@ private:
     juce::int64 position = 0;
 };
 
+// Writes float audio into a 24-bit WAV. The framework's own float path allocates and clears a
+// scratch buffer on every call and converts through a generic loop; this converts each piece
+// into one buffer kept for the whole file, clipping and rounding as the framework does, so the
+// file holds the same bytes.
+class Wav24Writer
+{
+public:
+    Wav24Writer (std::unique_ptr<juce::AudioFormatWriter> wavWriter, int numChannels);
+
+    // Both false when the disk refused the data.
+    bool write (const juce::AudioBuffer<float>& audio, int numSamples);
+    bool close(); // completes the header and closes the file
+
+private:
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    std::vector<int> scratch;
+    std::vector<int*> channels; // into scratch, null-terminated
+};
+
 // A file written under a temporary name beside its target and renamed over the target
 // only once it is complete, so a failed run leaves neither a half-written file nor a
 // damaged older one. The temporary file is removed if it is never committed; one that a
@@ -52,8 +72,8 @@ public:
     // Opens the temporary file, so that a target that cannot be written fails before any work.
     void open();
 
-    // A 24-bit WAV writer into the temporary file; it must be gone before commit.
-    std::unique_ptr<juce::AudioFormatWriter> createWav24Writer (double sampleRate, int numChannels);
+    // A 24-bit WAV writer into the temporary file; it must be closed before commit.
+    Wav24Writer createWav24Writer (double sampleRate, int numChannels);
     void writePng (const juce::Image& image);
     void commit();
 

@@ -2,6 +2,7 @@
 
 #include "TextTable.h"
 
+#include <array>
 #include <cstdio>
 #include <unistd.h>
 
@@ -31,9 +32,17 @@ void Levels::add (const juce::AudioBuffer<float>& audio, int startSample, int nu
     for (int channel = 0; channel < audio.getNumChannels(); ++channel)
     {
         largest = std::max (largest, audio.getMagnitude (channel, startSample, numSamples));
+
+        // Four running sums, so that the additions can go side by side on vectors.
         const auto* data = audio.getReadPointer (channel, startSample);
-        for (int i = 0; i < numSamples; ++i)
-            sumOfSquares += static_cast<double> (data[i]) * data[i];
+        std::array<double, 4> sums {};
+        auto i = 0;
+        for (; i + 4 <= numSamples; i += 4)
+            for (int lane = 0; lane < 4; ++lane)
+                sums[static_cast<size_t> (lane)] += static_cast<double> (data[i + lane]) * data[i + lane];
+        for (; i < numSamples; ++i)
+            sums[0] += static_cast<double> (data[i]) * data[i];
+        sumOfSquares += (sums[0] + sums[1]) + (sums[2] + sums[3]);
     }
     count += static_cast<juce::int64> (audio.getNumChannels()) * numSamples;
 }

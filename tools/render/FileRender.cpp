@@ -261,7 +261,7 @@ RenderedFile renderFile (const RenderSetup& setup, const RenderJob& job, const M
     FileRateOutput output (channels, hostRate, fileRate, hostInput.length(), fileLength,
                            [&] (const juce::AudioBuffer<float>& audio, int numSamples)
                            {
-                               if (! writer->writeFromAudioSampleBuffer (audio, 0, numSamples))
+                               if (! writer.write (audio, numSamples))
                                    throw RenderError ("cannot write " + job.output.getFullPathName() +
                                                       ": the disk refused the data");
                                levels.add (audio, 0, numSamples);
@@ -283,9 +283,8 @@ RenderedFile renderFile (const RenderSetup& setup, const RenderJob& job, const M
             });
     }
     output.finish();
-    if (! writer->flush())
+    if (! writer.close())
         throw RenderError ("cannot write " + job.output.getFullPathName() + ": the disk refused the data");
-    writer.reset();
 
     const auto seconds = static_cast<double> (fileLength) / fileRate;
     if (picture.has_value())

@@ -1,19 +1,37 @@
 #include "Resampler.h"
 
+#include "RenderError.h"
+
+#include <soxr.h>
+
+#include <array>
 #include <cmath>
 #include <cstring>
 
 namespace
 {
-// The step of the first, thrown-away output: it lines the next one up with the first input sample.
-constexpr double primingStep = juce::WindowedSincInterpolator::getBaseLatency();
+constexpr int maxChannels = 2;
 } // namespace
+
+void StreamingResampler::Deleter::operator() (soxr* converter) const
+{
+    soxr_delete (converter);
+}
 
 StreamingResampler::StreamingResampler (int numChannels, double fromRate, double toRate)
     : speedRatio (fromRate / toRate)
-    , interpolators (static_cast<size_t> (numChannels))
     , pending (numChannels, 0)
 {
+    jassert (numChannels >= 1 && numChannels <= maxChannels);
+    const auto io = soxr_io_spec (SOXR_FLOAT32_S, SOXR_FLOAT32_S);
+    const auto quality = soxr_quality_spec (SOXR_HQ, 0);
+    const auto runtime = soxr_runtime_spec (1); // a render uses one core; --jobs uses the others
+    soxr_error_t error = nullptr;
+    converter.reset (
+        soxr_create (fromRate, toRate, static_cast<unsigned> (numChannels), &error, &io, &quality, &runtime));
+    if (error != nullptr)
+        throw RenderError ("cannot convert " + juce::String (fromRate) + " Hz to " + juce::String (toRate) +
+                           " Hz: " + error);
 }
 
 juce::int64 StreamingResampler::convertedLength (juce::int64 inputLength) const
@@ -23,73 +41,60 @@ juce::int64 StreamingResampler::convertedLength (juce::int64 inputLength) const
 
 void StreamingResampler::write (const juce::AudioBuffer<float>& source, int numSamples)
 {
-    if (pendingCount + numSamples > pending.getNumSamples())
-        pending.setSize (pending.getNumChannels(), pendingCount + numSamples, true, false, true);
-    for (int channel = 0; channel < pending.getNumChannels(); ++channel)
-        pending.copyFrom (channel, pendingCount, source, channel, 0, numSamples);
-    pendingCount += numSamples;
-}
+    // What was taken leaves the front once, here, rather than after every read.
+    const auto kept = pendingEnd - pendingStart;
+    if (pendingStart > 0)
+        for (int channel = 0; channel < pending.getNumChannels(); ++channel)
+            std::memmove (pending.getWritePointer (channel), pending.getReadPointer (channel, pendingStart),
+                          static_cast<size_t> (kept) * sizeof (float));
+    pendingStart = 0;
+    pendingEnd = kept;
 
-int StreamingResampler::inputForNextOutput() const
-{
-    auto needed = 0;
-    for (auto p = position; p >= 1.0; p -= 1.0)
-        ++needed;
-    return needed;
+    if (pendingEnd + numSamples > pending.getNumSamples())
+        pending.setSize (pending.getNumChannels(), pendingEnd + numSamples, true, false, true);
+    for (int channel = 0; channel < pending.getNumChannels(); ++channel)
+        pending.copyFrom (channel, pendingEnd, source, channel, 0, numSamples);
+    pendingEnd += numSamples;
 }
 
 int StreamingResampler::read (juce::AudioBuffer<float>& destination, int startSample, int maxSamples)
 {
-    // Past the end the interpolator reads silence, as it would past the end of a whole buffer.
-    const auto silenceNeeded = [&] (int wanted)
-    {
-        if (finished && wanted > pendingCount)
-        {
-            if (wanted > pending.getNumSamples())
-                pending.setSize (pending.getNumChannels(), wanted, true, false, true);
-            pending.clear (pendingCount, wanted - pendingCount);
-            pendingCount = wanted;
-        }
-        return wanted <= pendingCount;
-    };
-
-    auto used = 0;
-    if (! primed)
-    {
-        if (! silenceNeeded (inputForNextOutput()))
-            return 0;
-        for (size_t channel = 0; channel < interpolators.size(); ++channel)
-        {
-            auto primer = 0.0f;
-            used = interpolators[channel].process (primingStep, pending.getReadPointer (static_cast<int> (channel)),
-                                                   &primer, 1);
-        }
-        position = position - used + primingStep;
-        primed = true;
-    }
-
-    // Count the outputs the input at hand covers, then make them in one call per channel.
+    const auto channels = pending.getNumChannels();
     auto produced = 0;
-    auto consumed = used;
-    for (; produced < maxSamples; ++produced)
+    while (produced < maxSamples && !drained)
     {
-        const auto needed = inputForNextOutput();
-        if (! silenceNeeded (consumed + needed))
-            break;
-        consumed += needed;
-        position = position - needed + speedRatio;
+        std::array<const float*, maxChannels> in{};
+        std::array<float*, maxChannels> out{};
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            in[static_cast<size_t> (channel)] = pending.getReadPointer (channel, pendingStart);
+            out[static_cast<size_t> (channel)] = destination.getWritePointer (channel, startSample + produced);
+        }
+
+        // Once the input has ended and all of it is taken, no input at all tells the library to
+        // play out what its filter still holds.
+        const auto available = pendingEnd - pendingStart;
+        const auto flushing = finished && available == 0;
+        size_t used = 0, made = 0;
+        soxr_process (converter.get(), flushing ? nullptr : in.data(), static_cast<size_t> (available), &used,
+                      out.data(), static_cast<size_t> (maxSamples - produced), &made);
+        pendingStart += static_cast<int> (used);
+        produced += static_cast<int> (made);
+
+        if (made == 0 && used == 0)
+        {
+            drained = flushing;
+            if (!drained)
+                break; // more input is needed
+        }
     }
 
-    for (int channel = 0; channel < destination.getNumChannels() && produced > 0; ++channel)
-        interpolators[static_cast<size_t> (channel)].process (speedRatio, pending.getReadPointer (channel, used),
-                                                              destination.getWritePointer (channel, startSample),
-                                                              produced);
-
-    // What was taken leaves the front of the pending input.
-    const auto left = pendingCount - consumed;
-    for (int channel = 0; channel < pending.getNumChannels() && consumed > 0; ++channel)
-        std::memmove (pending.getWritePointer (channel), pending.getReadPointer (channel, consumed),
-                      static_cast<size_t> (left) * sizeof (float));
-    pendingCount = left;
+    // Past the end of what the input converts to, silence.
+    if (drained && produced < maxSamples)
+    {
+        for (int channel = 0; channel < channels; ++channel)
+            destination.clear (channel, startSample + produced, maxSamples - produced);
+        produced = maxSamples;
+    }
     return produced;
 }

@@ -2,15 +2,20 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <vector>
+#include <memory>
+
+struct soxr;
 
 // Converts a stream of audio between two sample rates as it arrives, time-aligned: the
-// interpolator's own delay is taken out, so sample n of the result sits at n / toRate
-// seconds. After the input ends it goes on as silence. The result does not depend on how
-// the input is cut into pieces.
+// filter's own delay is taken out, so sample n of the result sits at n / toRate seconds.
+// After the input ends it goes on as silence. The result does not depend on how the input is
+// cut into pieces. libsoxr does the work at its high-quality setting: a linear-phase filter of
+// 20 bits' precision, flat through the audible band, that keeps what lies beyond the lower
+// rate's Nyquist frequency out.
 class StreamingResampler
 {
 public:
+    // Throws RenderError when the library refuses the rates.
     StreamingResampler (int numChannels, double fromRate, double toRate);
 
     // How many samples the whole of an input of inputLength samples converts to.
@@ -27,15 +32,16 @@ public:
     int read (juce::AudioBuffer<float>& destination, int startSample, int maxSamples);
 
 private:
-    // How many more input samples the next output sample takes. It follows the interpolator's
-    // own bookkeeping step for step, so that each call takes exactly what it was given.
-    int inputForNextOutput() const;
+    struct Deleter
+    {
+        void operator() (soxr* converter) const;
+    };
 
-    double speedRatio;
-    std::vector<juce::WindowedSincInterpolator> interpolators;
-    juce::AudioBuffer<float> pending; // written but not yet taken, from sample 0
-    int pendingCount = 0;
-    double position = 1.0;
-    bool primed = false;
+    double speedRatio; // input samples per output sample
+    std::unique_ptr<soxr, Deleter> converter;
+    juce::AudioBuffer<float> pending; // written but not yet taken, from pendingStart on
+    int pendingStart = 0;
+    int pendingEnd = 0;
     bool finished = false;
+    bool drained = false;
 };
