@@ -1,5 +1,6 @@
 #include "plugin/BrammoltProcessor.h"
 
+#include "BenchmarkWork.h"
 #include "helpers/GridFixture.h"
 #include "helpers/TemporaryHome.h"
 
@@ -13,7 +14,8 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+using benchmarkWork::musicLikeInput;
+using benchmarkWork::sampleRate;
 
 void setParameter (BrammoltProcessor& processor, const char* id, float value)
 {
@@ -23,35 +25,8 @@ void setParameter (BrammoltProcessor& processor, const char* id, float value)
 
 void switchEverythingOn (BrammoltProcessor& processor)
 {
-    namespace id = ParameterIds;
-    setParameter (processor, id::glitchProb, 1.0f);
-    setParameter (processor, id::chaos, 0.5f);
-    setParameter (processor, id::reverseProb, 0.5f);
-    setParameter (processor, id::rate, 1.5f);
-    setParameter (processor, id::syncOn, 1.0f);
-    setParameter (processor, id::quant, 0.5f);
-    setParameter (processor, id::trans, 0.5f);
-    setParameter (processor, id::leveler, 1.0f);
-    setParameter (processor, id::bitDepth, 8.0f);
-    setParameter (processor, id::srReduction, 4.0f);
-    setParameter (processor, id::drive, 4.0f);
-}
-
-// Ten seconds of a bass note with an overtone, a little noise and a beat of accents,
-// so that segments close, transients fire and silence never sets in.
-std::vector<float> musicLikeInput()
-{
-    std::vector<float> signal (static_cast<size_t> (sampleRate * 10));
-    juce::Random random (1);
-    for (size_t i = 0; i < signal.size(); ++i)
-    {
-        const auto t = static_cast<double> (i) / sampleRate;
-        const auto accent = std::exp (-std::fmod (t, 0.25) * 20.0);
-        signal[i] = static_cast<float> ((0.3 + 0.4 * accent) * (std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * t)
-                                                                + 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 331.0 * t))
-                                        + 0.01 * (random.nextDouble() - 0.5));
-    }
-    return signal;
+    for (const auto& [id, value] : benchmarkWork::everythingOn)
+        setParameter (processor, id, value);
 }
 
 // ns per sample frame (both channels) and how many times faster than real time.
@@ -72,7 +47,7 @@ enum class Host
 
 void processStereo (benchmark::State& state, bool everythingOn, Host host = Host::none)
 {
-    constexpr int blockSize = 512;
+    constexpr auto blockSize = benchmarkWork::blockSize;
     BrammoltProcessor processor;
     if (everythingOn)
         switchEverythingOn (processor);
@@ -83,22 +58,16 @@ void processStereo (benchmark::State& state, bool everythingOn, Host host = Host
         processor.setPlayHead (&transport);
     setParameter (processor, ParameterIds::gridLock, host == Host::playingLocked ? 1.0f : 0.0f);
     processor.prepareToPlay (sampleRate, blockSize);
-    for (auto& channel : processor.channels)
+    for (auto& channel : processor.pipeline.channels)
         channel.seed (7);
 
-    const auto input = musicLikeInput();
+    benchmarkWork::InputFeed input;
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    size_t position = 0;
 
     for (auto _ : state)
     {
-        if (position + blockSize > input.size())
-            position = 0;
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, input.data() + position, blockSize);
-        position += blockSize;
-
+        input.fill (buffer);
         processor.processBlock (buffer, midi);
         transport.ppq += blockSize * transport.bpm / (60.0 * sampleRate);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));

@@ -4,6 +4,7 @@
 
 #include "hosting/HostedPlugin.h"
 
+#include "BenchmarkWork.h"
 #include "helpers/TemporaryHome.h"
 
 #include <benchmark/benchmark.h>
@@ -14,44 +15,13 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-
-// Normalised values of brammolt_bench's "everything on" settings, by parameter name.
-constexpr std::pair<const char*, float> everythingOn[] = {
-    {"Glitch Prob", 1.0f},
-    {"Chaos", 0.5f},
-    {"Reverse Prob", 0.5f},
-    {"Rate", 0.15f},
-    {"Sync On", 1.0f},
-    {"Quant", 0.5f},
-    {"Trans", 0.5f},
-    {"Leveler", 1.0f},
-    {"Bit Depth", 7.0f / 23.0f},
-    {"SR Reduction", 3.0f / 63.0f},
-    {"Drive", 3.0f / 7.0f},
-};
+using benchmarkWork::blockSize;
+using benchmarkWork::sampleRate;
 
 juce::File bundle (const char* variable, const char* built)
 {
     const auto* path = std::getenv (variable);
     return juce::File (path != nullptr ? path : built);
-}
-
-std::vector<float> musicLikeInput()
-{
-    std::vector<float> signal (static_cast<size_t> (sampleRate * 10));
-    juce::Random random (1);
-    for (size_t i = 0; i < signal.size(); ++i)
-    {
-        const auto t = static_cast<double> (i) / sampleRate;
-        const auto accent = std::exp (-std::fmod (t, 0.25) * 20.0);
-        signal[i] = static_cast<float> ((0.3 + 0.4 * accent) *
-                                            (std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * t) +
-                                             0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 331.0 * t)) +
-                                        0.01 * (random.nextDouble() - 0.5));
-    }
-    return signal;
 }
 
 void processThrough (benchmark::State& state, const juce::File& plugin, bool everythingOnSettings)
@@ -63,26 +33,20 @@ void processThrough (benchmark::State& state, const juce::File& plugin, bool eve
         state.SkipWithError (error.toRawUTF8());
         return;
     }
-    for (const auto& [name, value] : everythingOn)
+    for (const auto& [id, value] : benchmarkWork::everythingOn)
         for (auto* parameter : instance->getParameters())
-            if (everythingOnSettings && parameter->getName (100) == name)
-                parameter->setValueNotifyingHost (value);
+            if (everythingOnSettings && parameter->getName (100) == benchmarkWork::factsOf (id).name)
+                parameter->setValueNotifyingHost (benchmarkWork::normalised (id, value));
     HostedPlugin::deliverParameterChanges (*instance);
     instance->setPlayConfigDetails (2, 2, sampleRate, blockSize);
     instance->prepareToPlay (sampleRate, blockSize);
 
-    const auto input = musicLikeInput();
+    benchmarkWork::InputFeed input;
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    size_t position = 0;
     for (auto _ : state)
     {
-        if (position + blockSize > input.size())
-            position = 0;
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, input.data() + position, blockSize);
-        position += blockSize;
-
+        input.fill (buffer);
         instance->processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }

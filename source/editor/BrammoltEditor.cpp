@@ -103,21 +103,21 @@ BrammoltEditor::BrammoltEditor (BrammoltProcessor& owner, AudioProcessorValueTre
     layout.addAndMakeVisible (segmentGrid);
     layout.addAndMakeVisible (waveformViewer);
 
-    makeKnob (knobLabels[0], knobs[0], knobAttachments[0], "GAIN", -72.0f, 36.0f, 0.001f, id::inputGain);
-    makeKnob (dcOffsetLabel, dcOffsetKnob, dcOffsetAttachment, "DC OFFSET", 0.0f, 0.5f, 0.0001f, id::dcOffset);
+    makeKnob (knobLabels[0], knobs[0], knobAttachments[0], "GAIN", id::inputGain);
+    makeKnob (dcOffsetLabel, dcOffsetKnob, dcOffsetAttachment, "DC OFFSET", id::dcOffset);
     dcOffsetKnob->setColour (Slider::rotarySliderFillColourId, Palette::warm);
     dcOffsetKnob->setColour (Slider::thumbColourId, Palette::warm);
-    makeKnob (knobLabels[1], knobs[1], knobAttachments[1], "RATE", 0.0f, 10.0f, 0.001f, id::rate);
-    makeKnob (knobLabels[2], knobs[2], knobAttachments[2], "CHAOS", 0.0f, 1.0f, 0.001f, id::chaos);
-    makeKnob (knobLabels[3], knobs[3], knobAttachments[3], "GLITCH", 0.0f, 1.0f, 0.001f, id::glitchProb);
-    makeKnob (knobLabels[4], knobs[4], knobAttachments[4], "REVERSE", 0.0f, 1.0f, 0.001f, id::reverseProb);
-    makeKnob (knobLabels[7], knobs[7], knobAttachments[7], "DRY/WET", 0.0f, 1.0f, 0.001f, id::dryWet);
-    makeKnob (knobLabels[8], knobs[8], knobAttachments[8], "DRIVE", 1.0f, 8.0f, 0.01f, id::drive);
-    makeKnob (knobLabels[5], knobs[5], knobAttachments[5], "BITS", 1.0f, 24.0f, 1.0f, id::bitDepth);
-    makeKnob (knobLabels[6], knobs[6], knobAttachments[6], "SR-RED", 1.0f, 64.0f, 1.0f, id::srReduction);
-    makeKnob (modLabels[0], modKnobs[0], modAttachments[0], "LEVEL", 0.0f, 1.0f, 0.001f, id::leveler);
-    makeKnob (modLabels[1], modKnobs[1], modAttachments[1], "QUANT", 0.0f, 1.0f, 0.001f, id::quant);
-    makeKnob (modLabels[2], modKnobs[2], modAttachments[2], "TRANS", 0.0f, 1.0f, 0.001f, id::trans);
+    makeKnob (knobLabels[1], knobs[1], knobAttachments[1], "RATE", id::rate);
+    makeKnob (knobLabels[2], knobs[2], knobAttachments[2], "CHAOS", id::chaos);
+    makeKnob (knobLabels[3], knobs[3], knobAttachments[3], "GLITCH", id::glitchProb);
+    makeKnob (knobLabels[4], knobs[4], knobAttachments[4], "REVERSE", id::reverseProb);
+    makeKnob (knobLabels[7], knobs[7], knobAttachments[7], "DRY/WET", id::dryWet);
+    makeKnob (knobLabels[8], knobs[8], knobAttachments[8], "DRIVE", id::drive);
+    makeKnob (knobLabels[5], knobs[5], knobAttachments[5], "BITS", id::bitDepth);
+    makeKnob (knobLabels[6], knobs[6], knobAttachments[6], "SR-RED", id::srReduction);
+    makeKnob (modLabels[0], modKnobs[0], modAttachments[0], "LEVEL", id::leveler);
+    makeKnob (modLabels[1], modKnobs[1], modAttachments[1], "QUANT", id::quant);
+    makeKnob (modLabels[2], modKnobs[2], modAttachments[2], "TRANS", id::trans);
 
     makeToggle (freezeButton, "FREEZE");
     makeToggle (zcRevButton, "ZC REV");
@@ -202,8 +202,8 @@ BrammoltEditor::~BrammoltEditor()
 }
 
 void BrammoltEditor::makeKnob (std::unique_ptr<Label>& labelSlot, std::unique_ptr<Slider>& sliderSlot,
-                               std::unique_ptr<SliderAttachment>& attachmentSlot, const String& caption, float minimum,
-                               float maximum, float step, const String& parameterId)
+                               std::unique_ptr<SliderAttachment>& attachmentSlot, const String& caption,
+                               const String& parameterId)
 {
     labelSlot = std::make_unique<Label> (String(), caption);
     labelSlot->setJustificationType (Justification::centred);
@@ -213,9 +213,9 @@ void BrammoltEditor::makeKnob (std::unique_ptr<Label>& labelSlot, std::unique_pt
     sliderSlot = std::make_unique<Slider>();
     sliderSlot->setSliderStyle (Slider::RotaryVerticalDrag);
     sliderSlot->setTextBoxStyle (Slider::TextBoxBelow, false, 58, 20);
-    sliderSlot->setRange (minimum, maximum, step);
     layout.addAndMakeVisible (*sliderSlot);
 
+    // The attachment gives the knob its parameter's range and step.
     attachmentSlot = std::make_unique<SliderAttachment> (valueTreeState, parameterId, *sliderSlot);
 }
 
@@ -229,7 +229,7 @@ void BrammoltEditor::makeToggle (std::unique_ptr<TextButton>& buttonSlot, const 
 void BrammoltEditor::handleTap()
 {
     processorRef.tapTempo();
-    bpmLabel->setText (String ((float)processorRef.tempoClock.manualBpm.load(), 1), dontSendNotification);
+    bpmLabel->setText (String ((float)processorRef.pipeline.tempoClock.manualBpm.load(), 1), dontSendNotification);
 }
 
 //==============================================================================
@@ -375,13 +375,13 @@ void BrammoltEditor::timerCallback()
     updateModifiedMarker();
     drainWaveformFeed();
     segmentGrid.setWindowCount (singleWinButton->getToggleState() ? 1 : 16);
-    segmentGrid.setDisplayStates (processorRef.getDisplayState (0), processorRef.getDisplayState (1));
+    segmentGrid.setDisplayStates (processorRef.pipeline.getDisplayState (0), processorRef.pipeline.getDisplayState (1));
 }
 
 void BrammoltEditor::drainWaveformFeed()
 {
-    const auto taken = processorRef.waveformFeed.take (wetScratch.data(), dryScratch.data(), windowScratch.data(),
-                                                       WaveformFeed::maxTake);
+    const auto taken = processorRef.pipeline.waveformFeed.take (wetScratch.data(), dryScratch.data(),
+                                                                windowScratch.data(), WaveformFeed::maxTake);
     if (taken <= 0)
         return;
 

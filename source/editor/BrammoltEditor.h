@@ -3,11 +3,11 @@
 #include "displays/GlitchWaveformViewer.h"
 #include "displays/SegmentGrid.h"
 #include "editor/AboutPanel.h"
-#include "editor/EditorSize.h"
+#include "editor/PresetComboBox.h"
 #include "engine/WaveformFeed.h"
 #include "lookandfeel/IndustrialLAF.h"
 #include "lookandfeel/LookPreset.h"
-#include "presets/PresetComboBox.h"
+#include "plugin/EditorSize.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -46,8 +46,8 @@ private:
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
 
     void makeKnob (std::unique_ptr<juce::Label>& labelSlot, std::unique_ptr<juce::Slider>& sliderSlot,
-                   std::unique_ptr<SliderAttachment>& attachmentSlot, const juce::String& caption, float minimum,
-                   float maximum, float step, const juce::String& parameterId);
+                   std::unique_ptr<SliderAttachment>& attachmentSlot, const juce::String& caption,
+                   const juce::String& parameterId);
     void makeToggle (std::unique_ptr<juce::TextButton>& buttonSlot, const juce::String& text);
     void placeControls();
 

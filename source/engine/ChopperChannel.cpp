@@ -201,6 +201,9 @@ void ChopperChannel::process (float* samples, int numSamples, const bool* retrig
 // and reading: no segment closes, no segment ends, no crossfade completes, no retrigger
 // or random draw is due. The state lives in locals meanwhile. It stops, before touching
 // anything, at the first sample that needs more, and returns its index.
+// It restates processSample for speed: a change to one (or to what it calls) is made in both.
+// ChopperChannelTest's BlockProcessingEqualsSampleBySample holds them to the same output,
+// with a case for every way into and out of this loop.
 int ChopperChannel::processSteadyRun (float* samples, int start, int end, const bool* retrigger, const bool* gateOpen,
                                       float& levelerGainOfBlock) noexcept
 {
@@ -368,6 +371,7 @@ int ChopperChannel::processSteadyRun (float* samples, int start, int end, const 
     return i;
 }
 
+// processSteadyRun restates these steps for uneventful samples: change both together.
 inline float ChopperChannel::processSample (float x, float& gain) noexcept
 {
     const auto h = ToneStages::sampleAndHold (x, srFactor, holdCounter, heldSample);

@@ -1,12 +1,60 @@
 #include "plugin/BrammoltProcessor.h"
 
 #include "editor/BrammoltEditor.h"
-#include "engine/ToneStages.h"
-#include "presets/PresetDocument.h"
+#include "plugin/ProjectState.h"
 
-#include <cmath>
-#include <limits>
-#include <optional>
+namespace
+{
+// Where each parameter's value goes on its way to the audio thread.
+struct ParameterRoute
+{
+    const char* id;
+    void (*apply) (Pipeline&, float value);
+};
+
+bool isOn (float value) noexcept
+{
+    return value > 0.5f;
+}
+
+const ParameterRoute parameterRoutes[] = {
+    {ParameterIds::inputGain, [] (Pipeline& p, float v) { p.mirror.inputGain = decibelsToGain (v); }},
+    {ParameterIds::dryWet, [] (Pipeline& p, float v) { p.mirror.dryWet = v; }},
+    {ParameterIds::drive, [] (Pipeline& p, float v) { p.mirror.drive = v; }},
+    {ParameterIds::freeze, [] (Pipeline& p, float v) { p.mirror.freeze.setFromParameter (isOn (v)); }},
+    {ParameterIds::rate, [] (Pipeline& p, float v) { p.mirror.rate = v; }},
+    {ParameterIds::dcOffset, [] (Pipeline& p, float v) { p.mirror.dcOffset = v; }},
+    {ParameterIds::chaos, [] (Pipeline& p, float v) { p.mirror.chaos = v; }},
+    {ParameterIds::glitchProb, [] (Pipeline& p, float v) { p.mirror.glitchProb = v; }},
+    {ParameterIds::reverseProb, [] (Pipeline& p, float v) { p.mirror.reverseProb = v; }},
+    {ParameterIds::zcReverse, [] (Pipeline& p, float v) { p.mirror.zcReverse = isOn (v); }},
+    {ParameterIds::syncOn, [] (Pipeline& p, float v) { p.mirror.syncOn = isOn (v); }},
+    {ParameterIds::subdivision,
+     [] (Pipeline& p, float v)
+     {
+         const auto index = static_cast<int> (v);
+         p.mirror.subdivision = index;
+         p.tempoClock.subdivisionIndex = juce::jlimit (0, 8, index);
+         p.tempoClock.recomputeSegment();
+     }},
+    {ParameterIds::bpm,
+     [] (Pipeline& p, float v)
+     {
+         p.mirror.bpm = v;
+         p.tempoClock.manualBpm = static_cast<double> (v);
+         if (!p.tempoClock.followHost)
+             p.tempoClock.recomputeSegment();
+     }},
+    {ParameterIds::bitDepth, [] (Pipeline& p, float v) { p.mirror.bitDepth = static_cast<int> (v); }},
+    {ParameterIds::srReduction, [] (Pipeline& p, float v) { p.mirror.srReduction = static_cast<int> (v); }},
+    {ParameterIds::singleWin, [] (Pipeline& p, float v) { p.mirror.singleWin = isOn (v); }},
+    {ParameterIds::leveler, [] (Pipeline& p, float v) { p.mirror.leveler = v; }},
+    {ParameterIds::quant, [] (Pipeline& p, float v) { p.mirror.quant = v; }},
+    {ParameterIds::trans, [] (Pipeline& p, float v) { p.mirror.trans = v; }},
+    {ParameterIds::gridLock, [] (Pipeline& p, float v) { p.mirror.gridLock = isOn (v); }},
+};
+static_assert (std::size (parameterRoutes) == parameterTable.size());
+} // namespace
 
 BrammoltProcessor::BrammoltProcessor()
     : AudioProcessor (BusesProperties()
@@ -31,378 +79,36 @@ BrammoltProcessor::~BrammoltProcessor() = default;
 
 const juce::String BrammoltProcessor::getName() const { return "Brammolt"; }
 
-float BrammoltProcessor::parameterValue (const char* id) const
-{
-    return apvts.getRawParameterValue (id)->load();
-}
-
 void BrammoltProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    namespace id = ParameterIds;
-    const auto sliceLength = juce::jmax (1, maximumExpectedSamplesPerBlock);
+    loadMeasurer.reset (sampleRate, juce::jmax (1, maximumExpectedSamplesPerBlock));
+    pipeline.prepare (sampleRate, maximumExpectedSamplesPerBlock);
 
-    loadMeasurer.reset (sampleRate, sliceLength);
-
-    inputGain.prepare ({ sampleRate, static_cast<juce::uint32> (sliceLength), 2 });
-    inputGain.setRampDurationSeconds (0.5);
-    inputGainTarget = decibelsToGain (parameterValue (id::inputGain));
-
-    // The mix, the input gain and the drive are taken at the first block, not here: an LV2
-    // host restores a state after the plug-in is prepared, and a VST3 host hands over the
-    // values it set before playback with the first block. All three start at those values
-    // rather than glide or ramp to them.
-    startFromCurrentValues = true;
-    dryWetMixer.prepare (sliceLength);
-    for (const auto* parameterId : { id::dryWet, id::drive })
-        parameterChanged (parameterId, parameterValue (parameterId));
-
-    for (auto& channel : channels)
-        channel.prepare (sampleRate);
-
-    tempoClock.sampleRate = sampleRate;
-    tempoClock.recomputeSegment();
-    tempoClock.manualBpm = static_cast<double> (parameterValue (id::bpm));
-    if (! tempoClock.followHost)
-        tempoClock.recomputeSegment();
-    tempoClock.subdivisionIndex = juce::jlimit (0, 8, static_cast<int> (parameterValue (id::subdivision)));
-    tempoClock.recomputeSegment();
-
-    for (const auto* parameterId :
-         {id::rate, id::freeze, id::dcOffset, id::chaos, id::glitchProb, id::reverseProb, id::zcReverse, id::syncOn,
-          id::gridLock, id::bitDepth, id::srReduction, id::singleWin})
-        parameterChanged (parameterId, parameterValue (parameterId));
-    detectorSampleRate = sampleRate;
-    for (const auto* parameterId : { id::leveler, id::quant, id::trans })
-        parameterChanged (parameterId, parameterValue (parameterId));
-
-    detector.reset();
-    quantWindowCounter = 0;
-    waveformFeed.clear();
+    // Every value again, now that the tempo clock knows the sample rate.
+    for (const auto* parameterId : ParameterIds::all)
+        parameterChanged (parameterId, apvts.getRawParameterValue (parameterId)->load());
 }
 
 void BrammoltProcessor::releaseResources()
 {
-    dryWetMixer.release();
+    pipeline.release();
 }
-
-SegmentDisplayState BrammoltProcessor::getDisplayState (int channel) const
-{
-    return channels[channel == 0 ? 0 : 1].getDisplayState();
-}
-
-namespace
-{
-// Samples whose grid, gate and detector decisions are worked out together before the
-// channels process them; the channels are independent, so this equals sample-by-sample.
-constexpr int eventRunLength = 256;
-
-// juce::dsp::Gain keeps one gain per sample of what it processes on the stack.
-constexpr int gainRunLength = 1024;
-
-// A NaN or infinity from upstream would otherwise be recorded and replayed for seconds.
-void replaceNonFinite (float* samples, int numSamples) noexcept
-{
-    for (int i = 0; i < numSamples; ++i)
-        samples[i] = std::abs (samples[i]) <= std::numeric_limits<float>::max() ? samples[i] : 0.0f;
-}
-
-bool isFreezeNote (const juce::MidiMessageMetadata& event) noexcept
-{
-    if (event.numBytes < 3)
-        return false;
-    const auto status = event.data[0];
-    const auto note = event.data[1];
-    const auto velocity = event.data[2];
-    return (status & 0xf0) == 0x90 && velocity != 0 && note >= 48 && note <= 63;
-}
-} // namespace
 
 void BrammoltProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::AudioProcessLoadMeasurer::ScopedTimer timer (loadMeasurer);
     const juce::ScopedNoDenormals noDenormals;
 
-    const auto total = buffer.getNumSamples();
-    const auto sliceLength = dryWetMixer.dry.getNumSamples();
-
-    if (sliceLength == 0)
-    {
-        // Not prepared (or released): there is nothing to process the block with.
-        buffer.clear();
-    }
-    else if (total <= sliceLength)
-    {
-        processSlice (buffer, midi, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
-                      readHostPosition());
-    }
-    else
-    {
-        // Longer than announced: processed as the host would have sent it in pieces, each
-        // piece taking the MIDI events that fall into it. The position is the first piece's;
-        // the others run on from it.
-        const auto position = readHostPosition();
-        const HostPosition runningOn{position.bpm, std::nullopt, false};
-        for (int start = 0; start < total; start += sliceLength)
-        {
-            const auto length = juce::jmin (sliceLength, total - start);
-            juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
-            processSlice (slice, midi, start == 0 ? std::numeric_limits<int>::min() : start,
-                          start + length >= total ? std::numeric_limits<int>::max() : start + length,
-                          start == 0 ? position : runningOn);
-        }
-    }
+    pipeline.process (buffer, midi, HostPosition::from (getPlayHead()));
 
     cpuLoadPercent.store (static_cast<float> (loadMeasurer.getLoadAsPercentage()));
 }
 
-void BrammoltProcessor::toggleFreezeFromMidi (const juce::MidiBuffer& midi, int midiStart, int midiEnd)
-{
-    for (const auto event : midi)
-    {
-        if (event.samplePosition >= midiStart && event.samplePosition < midiEnd && isFreezeNote (event))
-            mirror.freeze.toggle();
-    }
-}
-
 void BrammoltProcessor::timerCallback()
 {
-    if (const auto on = mirror.freeze.takeUnpublished())
+    if (const auto on = pipeline.mirror.freeze.takeUnpublished())
         if (auto* freeze = apvts.getParameter (ParameterIds::freeze))
             freeze->setValueNotifyingHost (*on ? 1.0f : 0.0f);
-}
-
-BrammoltProcessor::HostPosition BrammoltProcessor::readHostPosition() const
-{
-    HostPosition result;
-    auto* host = getPlayHead();
-    const auto position = host != nullptr ? host->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
-    if (!position.hasValue())
-        return result;
-
-    result.reported = true;
-    if (const auto bpm = position->getBpm(); bpm.hasValue() && *bpm > 0.0)
-        result.bpm = *bpm;
-
-    const auto followable = [] (const juce::Optional<double>& quarters)
-    { return quarters.hasValue() && std::abs (*quarters) <= TimelineGrid::longestTimeline; };
-    const auto ppq = position->getPpqPosition();
-    if (!position->getIsPlaying() || !result.bpm.has_value() || !std::isfinite (*result.bpm) || !followable (ppq))
-        return result;
-
-    HostTimeline timeline{*ppq, *result.bpm};
-    if (const auto signature = position->getTimeSignature();
-        signature.hasValue() && signature->numerator > 0 && signature->denominator > 0)
-        timeline.barLength = 4.0 * signature->numerator / signature->denominator;
-
-    if (const auto barStart = position->getPpqPositionOfLastBarStart(); followable (barStart))
-    {
-        timeline.origin = *barStart;
-    }
-    else
-    {
-        // The LV2 client passes no bar start: the bar number says where the bar began, as long
-        // as every bar so far had the present length (a hair of rounding allowed). Otherwise
-        // the grid counts from 0.
-        const auto barCount = position->getBarCount();
-        const auto derived = static_cast<double> (barCount.orFallback (0)) * timeline.barLength;
-        const auto fits = barCount.hasValue() && timeline.barLength > 0.0 && derived <= *ppq + 1.0e-9 &&
-                          *ppq < derived + timeline.barLength;
-        timeline.origin = fits ? derived : 0.0;
-        timeline.barLength = fits ? timeline.barLength : 0.0;
-    }
-
-    result.timeline = timeline;
-    return result;
-}
-
-bool BrammoltProcessor::lockGrid (bool wanted, const HostPosition& position, int numSamples)
-{
-    const auto stepBeats =
-        TempoClock::beats[static_cast<size_t> (juce::jlimit (0, 8, tempoClock.subdivisionIndex.load()))];
-    const auto sampleRate = tempoClock.sampleRate.load();
-
-    if (wanted && sampleRate > 0.0)
-    {
-        if (position.timeline.has_value())
-        {
-            timelineGrid.start (*position.timeline, stepBeats, sampleRate, numSamples);
-            return true;
-        }
-        if (!position.reported && timelineGrid.carryOn (stepBeats, sampleRate, numSamples))
-            return true;
-    }
-    timelineGrid.stop();
-    return false;
-}
-
-void BrammoltProcessor::processSlice (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int midiStart,
-                                      int midiEnd, const HostPosition& position)
-{
-    const auto numSamples = buffer.getNumSamples();
-    const auto numChannels = buffer.getNumChannels();
-    const auto numChopped = juce::jmin (numChannels, static_cast<int> (channels.size()));
-
-    toggleFreezeFromMidi (midi, midiStart, midiEnd);
-
-    const auto freeze = mirror.freeze.isOn();
-    const auto syncOn = mirror.syncOn.load();
-    const auto zcReverse = mirror.zcReverse.load();
-    const auto rate = mirror.rate.load();
-    const auto dcOffset = mirror.dcOffset.load();
-    const auto chaos = mirror.chaos.load();
-    const auto glitchProb = mirror.glitchProb.load();
-    const auto reverseProb = mirror.reverseProb.load();
-    const auto bitDepth = mirror.bitDepth.load();
-    const auto srReduction = mirror.srReduction.load();
-    const auto singleWin = mirror.singleWin.load();
-    const auto leveler = mirror.leveler.load();
-    const auto quant = mirror.quant.load();
-    const auto trans = mirror.trans.load();
-    const auto gridLock = mirror.gridLock.load();
-
-    for (auto& channel : channels)
-    {
-        channel.recordEnabled = ! freeze;
-        channel.rate = rate;
-        channel.dcOffset = dcOffset;
-        channel.chaos = chaos;
-        channel.glitchProb = glitchProb;
-        channel.reverseProb = reverseProb;
-        channel.zcReverse = zcReverse;
-        channel.numWindows = singleWin ? 1 : ChopperChannel::maxWindows;
-        channel.bitDepth = juce::jlimit (1, 24, bitDepth);
-        channel.srFactor = juce::jlimit (1, 64, srReduction);
-        channel.levelerAmount = juce::jlimit (0.0f, 1.0f, leveler);
-        channel.quantAmount = juce::jlimit (0.0f, 1.0f, quant);
-    }
-
-    tempoClock.followHost = syncOn && position.bpm.has_value();
-    if (tempoClock.followHost)
-        tempoClock.hostBpm = *position.bpm;
-    const auto segmentSamples = TempoClock::segmentLength (tempoClock.followHost ? tempoClock.hostBpm : tempoClock.manualBpm,
-                                                           tempoClock.subdivisionIndex,
-                                                           tempoClock.sampleRate);
-    tempoClock.segmentSamples = segmentSamples;
-
-    for (int c = 0; c < numChannels; ++c)
-        replaceNonFinite (buffer.getWritePointer (c), numSamples);
-
-    for (int c = 0; c < juce::jmin (numChannels, dryWetMixer.dry.getNumChannels()); ++c)
-        dryWetMixer.dry.copyFrom (c, 0, buffer, c, 0, numSamples);
-
-    inputGain.setGainLinear (getInputGainTarget());
-    if (startFromCurrentValues)
-        inputGain.reset(); // its smoother starts at 0: without this every render would fade in
-    if (inputGain.isSmoothing() || ! juce::exactlyEqual (inputGain.getGainLinear(), 1.0f)) // unity leaves the block as it is
-    {
-        juce::dsp::AudioBlock<float> block (buffer);
-        for (int start = 0; start < numSamples; start += gainRunLength)
-        {
-            auto run = block.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (juce::jmin (gainRunLength, numSamples - start)));
-            inputGain.process (juce::dsp::ProcessContextReplacing<float> (run));
-        }
-    }
-
-    if (numChannels > 0)
-        waveformFeed.captureInput (buffer.getReadPointer (0), numSamples);
-
-    const auto detectorOn = trans > 0.01f;
-    const TransientDetector::Settings detectorSettings (detectorSampleRate, trans);
-    // Locked, the grid stands on the host's timeline while it plays; otherwise it counts on
-    // from its last boundary.
-    const auto locked = lockGrid (syncOn && gridLock, position, numSamples);
-    const auto gridActive = locked || ((syncOn || quant > 0.01f) && segmentSamples > 0);
-    const auto quantOn = quant > 0.01f;
-    const auto gateAlwaysOpen = quant < 0.01f;
-
-    bool retrigger[2][eventRunLength];
-    bool gateOpen[eventRunLength];
-    auto* const* data = buffer.getArrayOfWritePointers();
-
-    for (int start = 0; start < numSamples; start += eventRunLength)
-    {
-        const auto length = juce::jmin (eventRunLength, numSamples - start);
-        if (! gridActive && ! detectorOn && quantWindowCounter == 0)
-        {
-            // Nothing can fire: no grid, no detector, no gate window running down.
-            tempoClock.gridCounter = 0;
-            std::fill_n (retrigger[0], length, false);
-            std::fill_n (retrigger[1], length, false);
-            std::fill_n (gateOpen, length, gateAlwaysOpen);
-        }
-        else
-        {
-            for (int i = 0; i < length; ++i)
-            {
-                auto boundary = false;
-                if (locked)
-                {
-                    boundary = start + i == timelineGrid.nextBoundary();
-                    if (boundary)
-                        timelineGrid.passBoundary();
-                    tempoClock.gridCounter = boundary ? 0 : tempoClock.gridCounter + 1;
-                }
-                else if (gridActive)
-                {
-                    if (++tempoClock.gridCounter >= segmentSamples)
-                    {
-                        boundary = true;
-                        tempoClock.gridCounter = 0;
-                    }
-                }
-                else
-                {
-                    tempoClock.gridCounter = 0;
-                }
-
-                retrigger[0][i] = retrigger[1][i] = boundary && syncOn;
-                if (boundary && quantOn)
-                    quantWindowCounter = 256;
-
-                gateOpen[i] = gateAlwaysOpen || quantWindowCounter > 0;
-                if (quantWindowCounter > 0)
-                    --quantWindowCounter;
-            }
-
-            if (detectorOn && numChopped > 0)
-            {
-                const float* run[] = { data[0] + start, data[numChopped - 1] + start };
-                bool* marks[] = { retrigger[0], retrigger[1] };
-                detector.process (run, numChopped, length, detectorSettings, marks);
-            }
-        }
-
-        for (int c = 0; c < numChopped; ++c)
-            channels[(size_t) c].process (data[c] + start, length, retrigger[c], gateOpen);
-    }
-
-    // A change of Drive is spread over this block, as the mix spreads its gains: a step
-    // at the block boundary would be heard as zipper noise under automation.
-    const auto drive = mirror.drive.load();
-    if (startFromCurrentValues)
-        appliedDrive = drive;
-    for (int c = 0; c < numChannels; ++c)
-    {
-        if (juce::exactlyEqual (drive, appliedDrive))
-            ToneStages::applyDrive (buffer.getWritePointer (c), numSamples, drive);
-        else
-            ToneStages::applyDriveRamp (buffer.getWritePointer (c), numSamples, appliedDrive, drive);
-    }
-    appliedDrive = drive;
-
-    if (numChannels > 0)
-        waveformFeed.append (buffer.getReadPointer (0), numSamples, channels[0].playWindow);
-
-    if (startFromCurrentValues)
-        dryWetMixer.startAt (mirror.dryWet.load());
-    else
-        dryWetMixer.setMix (mirror.dryWet.load());
-    dryWetMixer.apply (buffer);
-
-    for (int c = 0; c < numChannels; ++c)
-        ToneStages::applyClipper (buffer.getWritePointer (c), numSamples);
-
-    startFromCurrentValues = false;
 }
 
 double BrammoltProcessor::getTailLengthSeconds() const { return 0.0; }
@@ -422,63 +128,14 @@ void BrammoltProcessor::setCurrentProgram (int) {}
 const juce::String BrammoltProcessor::getProgramName (int) { return "Default"; }
 void BrammoltProcessor::changeProgramName (int, const juce::String&) {}
 
-namespace
-{
-juce::String snapshotAttribute (int index)
-{
-    return "p" + juce::String (index);
-}
-} // namespace
-
 void BrammoltProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto xml = apvts.copyState().createXml();
-    if (xml == nullptr)
-        return;
-
-    xml->setAttribute (currentPresetNameAttribute, presetLibrary.presetDisplayName());
-    xml->setAttribute (currentPresetFolderAttribute, presetLibrary.getCurrentFolder());
-
-    if (const auto& snapshot = presetLibrary.getSnapshot(); ! snapshot.isEmpty())
-    {
-        auto* element = xml->createNewChildElement (snapshotTag);
-        for (int i = 0; i < snapshot.size(); ++i)
-            element->setAttribute (snapshotAttribute (i), static_cast<double> (snapshot[i]));
-    }
-
-    editorSize.writeTo (*xml);
-    copyXmlToBinary (*xml, destData);
+    ProjectState::write (apvts, presetLibrary, editorSize, destData);
 }
 
 void BrammoltProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // The framework's binary XML layout ("VC2!", the text's length, the text), decoded here so
-    // that the text goes through the document reader.
-    constexpr juce::uint32 magic = 0x21324356;
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
-        return;
-
-    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
-    if (length <= 0)
-        return;
-
-    const auto* text = static_cast<const char*> (data) + 8;
-    const auto reading = PresetDocument::read (text, static_cast<size_t> (juce::jmin (sizeInBytes - 8, length)));
-    if (!reading.document.has_value())
-        return;
-
-    const auto& document = *reading.document;
-    editorSize.restoreFrom (document.editorWidth);
-    apvts.replaceState (presetLibrary.toParameterTree (document));
-
-    const auto name = document.name (currentPresetNameAttribute);
-    if (name.isEmpty() || name == unsavedPresetName)
-        return;
-
-    presetLibrary.setCurrentPreset (name, document.name (currentPresetFolderAttribute));
-    if (!document.snapshot.empty())
-        presetLibrary.setSnapshot (
-            juce::Array<float> (document.snapshot.data(), static_cast<int> (document.snapshot.size())));
+    ProjectState::restore (data, sizeInBytes, apvts, presetLibrary, editorSize);
 }
 
 bool BrammoltProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -491,63 +148,19 @@ bool BrammoltProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
 
 void BrammoltProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    namespace id = ParameterIds;
-    const auto on = newValue > 0.5f;
-
-    if (parameterID == id::rate)
-        mirror.rate.exchange (newValue);
-    else if (parameterID == id::freeze)
-        mirror.freeze.setFromParameter (on);
-    else if (parameterID == id::dcOffset)
-        mirror.dcOffset.exchange (newValue);
-    else if (parameterID == id::chaos)
-        mirror.chaos.exchange (newValue);
-    else if (parameterID == id::glitchProb)
-        mirror.glitchProb.exchange (newValue);
-    else if (parameterID == id::reverseProb)
-        mirror.reverseProb.exchange (newValue);
-    else if (parameterID == id::zcReverse)
-        mirror.zcReverse.exchange (on);
-    else if (parameterID == id::syncOn)
-        mirror.syncOn.exchange (on);
-    else if (parameterID == id::subdivision)
+    for (const auto& route : parameterRoutes)
     {
-        const auto index = static_cast<int> (newValue);
-        mirror.subdivision.exchange (index);
-        tempoClock.subdivisionIndex = juce::jlimit (0, 8, index);
-        tempoClock.recomputeSegment();
+        if (parameterID == route.id)
+        {
+            route.apply (pipeline, newValue);
+            return;
+        }
     }
-    else if (parameterID == id::bpm)
-    {
-        mirror.bpm.exchange (newValue);
-        tempoClock.manualBpm = static_cast<double> (newValue);
-        if (! tempoClock.followHost)
-            tempoClock.recomputeSegment();
-    }
-    else if (parameterID == id::bitDepth)
-        mirror.bitDepth.exchange (static_cast<int> (newValue));
-    else if (parameterID == id::srReduction)
-        mirror.srReduction.exchange (static_cast<int> (newValue));
-    else if (parameterID == id::inputGain)
-        inputGainTarget.exchange (decibelsToGain (newValue));
-    else if (parameterID == id::singleWin)
-        mirror.singleWin.exchange (on);
-    else if (parameterID == id::dryWet)
-        mirror.dryWet.exchange (newValue);
-    else if (parameterID == id::drive)
-        mirror.drive.exchange (newValue);
-    else if (parameterID == id::leveler)
-        mirror.leveler.exchange (newValue);
-    else if (parameterID == id::quant)
-        mirror.quant.exchange (newValue);
-    else if (parameterID == id::trans)
-        mirror.trans.exchange (newValue);
-    else if (parameterID == id::gridLock)
-        mirror.gridLock.exchange (on);
 }
 
 void BrammoltProcessor::tapTempo()
 {
+    auto& tempoClock = pipeline.tempoClock;
     tempoClock.registerTap (juce::Time::getMillisecondCounterHiRes());
     if (auto* parameter = apvts.getParameter (ParameterIds::bpm))
     {

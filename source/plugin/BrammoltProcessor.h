@@ -1,23 +1,17 @@
 #pragma once
 
-#include "editor/EditorSize.h"
-#include "engine/ChopperChannel.h"
-#include "engine/DryWetMixer.h"
-#include "engine/SegmentDisplayState.h"
-#include "engine/TempoClock.h"
-#include "engine/TimelineGrid.h"
-#include "engine/TransientDetector.h"
-#include "engine/WaveformFeed.h"
+#include "engine/Pipeline.h"
+#include "plugin/EditorSize.h"
 #include "plugin/GestureHistory.h"
-#include "plugin/ParameterMirror.h"
 #include "plugin/Parameters.h"
 #include "presets/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_dsp/juce_dsp.h>
 
-#include <optional>
+#include <atomic>
 
+// The framework's side of the plug-in: buses, parameters and their listener, state, the
+// editor, tap tempo. The audio itself goes through the pipeline.
 class BrammoltProcessor final : public juce::AudioProcessor,
                                 public juce::AudioProcessorValueTreeState::Listener,
                                 private juce::Timer
@@ -46,16 +40,11 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // Hands a parameter's new value to the pipeline's mirror.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     // Sets the manual tempo from the time between two taps and publishes it as "BPM".
     void tapTempo();
-
-    // Linear gain the input stage glides towards; handed to the gain stage by the audio thread.
-    float getInputGainTarget() const noexcept { return inputGainTarget.load(); }
-
-    // A copy of a channel's display record (channel 0, or channel 1 for any other value).
-    SegmentDisplayState getDisplayState (int channel) const;
 
     // Each undo step is one gesture of one unit.
     juce::UndoManager undoManager{GestureHistory::maximumSteps, 0};
@@ -65,41 +54,12 @@ public:
 
     juce::AudioProcessLoadMeasurer loadMeasurer;
     std::atomic<float> cpuLoadPercent { 0.0f };
-    std::array<ChopperChannel, 2> channels;
-    DryWetMixer dryWetMixer;
-    juce::dsp::Gain<float> inputGain;
-    TempoClock tempoClock;
-    TimelineGrid timelineGrid; // the grid while it is locked to the host's timeline
-    ParameterMirror mirror;
-    TransientDetector detector;
-    int quantWindowCounter = 0;
-    float appliedDrive = 1.0f; // the Drive the last block ended on
-    bool startFromCurrentValues = true; // until the first block after prepare
-    double detectorSampleRate = 44100.0;
-    WaveformFeed waveformFeed;
+    Pipeline pipeline;
     EditorSize editorSize;
 
 private:
-    // What the play head tells about the block: the tempo, and the timeline while it plays.
-    struct HostPosition
-    {
-        std::optional<double> bpm;
-        std::optional<HostTimeline> timeline;
-        bool reported = false; // false: the host said nothing about this block
-    };
-
-    float parameterValue (const char* id) const;
-    HostPosition readHostPosition() const;
-    // Sets the locked grid up for a block; false when it is not wanted or has no timeline to follow.
-    bool lockGrid (bool wanted, const HostPosition& position, int numSamples);
-    void processSlice (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int midiStart, int midiEnd,
-                       const HostPosition& position);
-    void toggleFreezeFromMidi (const juce::MidiBuffer& midi, int midiStart, int midiEnd);
-
     // Hands a Freeze the audio thread flipped to the parameter, and so to the host and window.
     void timerCallback() override;
-
-    std::atomic<float> inputGainTarget { 1.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrammoltProcessor)
 };

@@ -1,6 +1,6 @@
 #include "presets/PresetDocument.h"
 
-#include "editor/EditorSize.h"
+#include "plugin/EditorSize.h"
 #include "plugin/Parameters.h"
 #include "presets/PresetLibrary.h"
 #include "presets/StrictXmlReader.h"

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "helpers/ScopedEnvironmentVariable.h"
+
 #include <juce_core/juce_core.h>
 
-#include <cstdlib>
-#include <optional>
-#include <string>
 #include <unistd.h>
 
 // Points HOME at a fresh, empty folder for as long as it lives, so that the preset library
@@ -13,23 +12,8 @@
 class TemporaryHome
 {
 public:
-    TemporaryHome()
-    {
-        if (const auto* home = std::getenv ("HOME"))
-            previousHome = home;
-        if (const auto* config = std::getenv ("XDG_CONFIG_HOME"))
-            previousConfigHome = config;
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        unsetenv ("XDG_CONFIG_HOME");
-    }
-
-    ~TemporaryHome()
-    {
-        restore ("HOME", previousHome);
-        restore ("XDG_CONFIG_HOME", previousConfigHome);
-        folder.deleteRecursively();
-    }
+    TemporaryHome() { folder.createDirectory(); }
+    ~TemporaryHome() { folder.deleteRecursively(); }
 
     TemporaryHome (const TemporaryHome&) = delete;
     TemporaryHome& operator= (const TemporaryHome&) = delete;
@@ -40,17 +24,9 @@ public:
     juce::File presetRoot() const { return folder.getChildFile (".config/Audio/Presets/Quillfen/Brammolt"); }
 
 private:
-    static void restore (const char* variable, const std::optional<std::string>& value)
-    {
-        if (value.has_value())
-            setenv (variable, value->c_str(), 1);
-        else
-            unsetenv (variable);
-    }
-
-    std::optional<std::string> previousHome;
-    std::optional<std::string> previousConfigHome;
     // The process id keeps test processes that CTest runs side by side from picking one folder.
     juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getNonexistentChildFile ("brammolt-test-home-" + juce::String (getpid()), {}, false) };
+    ScopedEnvironmentVariable home{"HOME", folder.getFullPathName().toStdString()};
+    ScopedEnvironmentVariable configHome{"XDG_CONFIG_HOME", std::nullopt};
 };

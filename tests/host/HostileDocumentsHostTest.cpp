@@ -49,7 +49,7 @@ juce::String repeated (const char* utf8Unit, int count)
 juce::String snapshotFlood (int extra)
 {
     std::string text = "<PresetSnapshot";
-    for (size_t i = 0; i < expectedParameters.size(); ++i)
+    for (size_t i = 0; i < parameterTable.size(); ++i)
         text += " p" + std::to_string (i) + "=\"0.5\"";
     for (int i = 0; i < extra; ++i)
         text += " x" + std::to_string (i) + "=\"\"";

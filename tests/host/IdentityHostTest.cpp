@@ -1,5 +1,6 @@
 #include "ExpectedParameters.h"
 #include "HostTestSupport.h"
+#include "helpers/BusLayouts.h"
 
 TEST (HostIdentity, HostSeesTheBundleAsAnEffect)
 {
@@ -38,15 +39,16 @@ TEST (HostIdentity, ParametersProgramsAndMidiAsAHostSeesThem)
 
     // A VST3 host may add its own bypass parameter after ours; ours come first, in order.
     const auto& parameters = plugin->getParameters();
-    ASSERT_GE (parameters.size(), static_cast<int> (expectedParameters.size()));
-    for (int i = 0; i < static_cast<int> (expectedParameters.size()); ++i)
+    ASSERT_GE (parameters.size(), static_cast<int> (parameterTable.size()));
+    for (int i = 0; i < static_cast<int> (parameterTable.size()); ++i)
     {
         const auto* parameter = parameters[i];
-        const auto& expected = expectedParameters[static_cast<size_t> (i)];
+        const auto& expected = parameterTable[static_cast<size_t> (i)];
         SCOPED_TRACE (expected.name);
         EXPECT_EQ (parameter->getName (100), expected.name);
-        EXPECT_EQ (parameter->getCurrentValueAsText(), expected.defaultText);
-        EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 100), expected.defaultText);
+        EXPECT_EQ (parameter->getCurrentValueAsText(), juce::String (expectedDefaultText (expected)));
+        EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 100),
+                   juce::String (expectedDefaultText (expected)));
         EXPECT_EQ (parameter->getLabel().trim(), juce::String (expected.unit).trim());
         EXPECT_TRUE (parameter->isAutomatable());
     }
@@ -57,21 +59,9 @@ TEST (HostIdentity, OnlyMonoAndStereoLayoutsAreAccepted)
     const auto plugin = loadBuiltPlugin();
     ASSERT_NE (plugin, nullptr);
 
-    using Set = juce::AudioChannelSet;
-    const std::tuple<Set, Set, bool> layouts[] = {
-        { Set::mono(), Set::mono(), true },
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },
-        { Set::create5point1(), Set::create5point1(), false },
-    };
-    for (const auto& [input, output, accepted] : layouts)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (input);
-        layout.outputBuses.add (output);
-        EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), accepted)
-            << input.getDescription() << " -> " << output.getDescription();
-    }
+    for (const auto& layout : busLayoutCases())
+        EXPECT_EQ (plugin->checkBusesLayoutSupported (layout.layout()), layout.accepted)
+            << layout.input.getDescription() << " -> " << layout.output.getDescription();
     EXPECT_EQ (plugin->getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Output");
 }

@@ -15,7 +15,7 @@ juce::MemoryBlock hostStateOf (juce::AudioPluginInstance& plugin)
 std::vector<float> ourValues (juce::AudioPluginInstance& plugin)
 {
     std::vector<float> values;
-    for (int i = 0; i < static_cast<int> (expectedParameters.size()); ++i)
+    for (int i = 0; i < static_cast<int> (parameterTable.size()); ++i)
         values.push_back (plugin.getParameters()[i]->getValue());
     return values;
 }
@@ -31,7 +31,7 @@ TEST (HostState, NewInstanceGetsBackEveryParameterAndThePreset)
     auto source = loadBuiltPlugin();
     ASSERT_NE (source, nullptr);
     auto& parameters = source->getParameters();
-    ASSERT_GE (parameters.size(), static_cast<int> (expectedParameters.size()));
+    ASSERT_GE (parameters.size(), static_cast<int> (parameterTable.size()));
     EXPECT_NEAR (parameters[2]->getValue(), 2.0f / 7.0f, 1.0e-6f) << "the first preset is loaded";
     const auto atLoad = ourValues (*source);
 
@@ -49,7 +49,7 @@ TEST (HostState, NewInstanceGetsBackEveryParameterAndThePreset)
     EXPECT_EQ (savedXml->getStringAttribute ("currentPresetFolder"), "Factory");
     const auto* snapshot = savedXml->getChildByName ("PresetSnapshot");
     ASSERT_NE (snapshot, nullptr);
-    ASSERT_EQ (snapshot->getNumAttributes(), static_cast<int> (expectedParameters.size()));
+    ASSERT_EQ (snapshot->getNumAttributes(), static_cast<int> (parameterTable.size()));
     for (int i = 0; i < snapshot->getNumAttributes(); ++i)
     {
         const auto value = snapshot->getDoubleAttribute ("p" + juce::String (i));

@@ -82,14 +82,14 @@ juce::AudioProcessorParameter& parameterNamed (juce::AudioPluginInstance& plugin
 
 juce::AudioProcessorParameter& parameterAt (juce::AudioPluginInstance& plugin, int index)
 {
-    return parameterNamed (plugin, expectedParameters[static_cast<size_t> (index)].name);
+    return parameterNamed (plugin, parameterTable[static_cast<size_t> (index)].name);
 }
 
 // Our parameters' normalised values, in our order.
 std::vector<float> ourValues (juce::AudioPluginInstance& plugin)
 {
     std::vector<float> values;
-    for (const auto& expected : expectedParameters)
+    for (const auto& expected : parameterTable)
         values.push_back (parameterNamed (plugin, expected.name).getValue());
     return values;
 }
@@ -109,7 +109,7 @@ void expectSameValues (const std::vector<float>& actual, const std::vector<float
 {
     ASSERT_EQ (actual.size(), expected.size());
     for (size_t i = 0; i < actual.size(); ++i)
-        EXPECT_NEAR (actual[i], expected[i], 1.0e-6f) << expectedParameters[i].name;
+        EXPECT_NEAR (actual[i], expected[i], 1.0e-6f) << parameterTable[i].name;
 }
 } // namespace
 
@@ -125,10 +125,10 @@ TEST (Lv2Host, ListsTheSameParametersAsTheVst3)
     EXPECT_TRUE (lv2->acceptsMidi());
 
     // Ours, and the host's own bypass from the plug-in's "enabled" port.
-    EXPECT_EQ (lv2->getParameters().size(), static_cast<int> (expectedParameters.size()) + 1);
-    for (size_t i = 0; i < expectedParameters.size(); ++i)
+    EXPECT_EQ (lv2->getParameters().size(), static_cast<int> (parameterTable.size()) + 1);
+    for (size_t i = 0; i < parameterTable.size(); ++i)
     {
-        const auto& expected = expectedParameters[i];
+        const auto& expected = parameterTable[i];
         SCOPED_TRACE (expected.name);
         auto& parameter = parameterNamed (*lv2, expected.name);
         const auto* reference = vst3->getParameters()[static_cast<int> (i)];
@@ -139,32 +139,33 @@ TEST (Lv2Host, ListsTheSameParametersAsTheVst3)
 
         // An LV2 host reads ranges in the parameter's own units, and shows switch and
         // choice values by their labels.
-        if (expected.choices == 0)
+        if (expectedChoices (expected) == 0)
         {
-            EXPECT_FLOAT_EQ (parameter.getText (0.0f, 100).getFloatValue(), expected.minimum);
-            EXPECT_FLOAT_EQ (parameter.getText (1.0f, 100).getFloatValue(), expected.maximum);
+            EXPECT_FLOAT_EQ (parameter.getText (0.0f, 100).getFloatValue(), expected.start);
+            EXPECT_FLOAT_EQ (parameter.getText (1.0f, 100).getFloatValue(), expected.end);
             EXPECT_NEAR (parameter.getText (parameter.getDefaultValue(), 100).getFloatValue(), expected.defaultValue,
                          1.0e-4f);
         }
         else
         {
             EXPECT_TRUE (parameter.isDiscrete());
-            EXPECT_EQ (parameter.getNumSteps(), expected.choices);
+            EXPECT_EQ (parameter.getNumSteps(), expectedChoices (expected));
             EXPECT_EQ (parameter.getNumSteps(), reference->getNumSteps());
-            EXPECT_EQ (parameter.getText (parameter.getDefaultValue(), 100), expected.defaultText);
+            EXPECT_EQ (parameter.getText (parameter.getDefaultValue(), 100),
+                       juce::String (expectedDefaultText (expected)));
         }
     }
 
     juce::StringArray shown;
     for (int step = 0; step < 9; ++step)
         shown.add (parameterNamed (*lv2, "Subdivision").getText (static_cast<float> (step) / 8.0f, 100));
-    EXPECT_EQ (shown, juce::StringArray (subdivisionChoices.data(), static_cast<int> (subdivisionChoices.size())));
+    EXPECT_EQ (shown, juce::StringArray (subdivisionNames.data(), static_cast<int> (subdivisionNames.size())));
 
     // RDF keeps no order, so a host sorts what it reads; the plug-in's description lists
     // the parameters in the plug-in's order for hosts that keep the document's.
     const auto description = bundleFromEnvironment ("BRAMMOLT_LV2").getChildFile ("dsp.ttl").loadFileAsString();
     auto previous = -1;
-    for (const auto& expected : expectedParameters)
+    for (const auto& expected : parameterTable)
     {
         const auto at = description.indexOf ("rdfs:label \"" + juce::String (expected.name) + "\"");
         EXPECT_GT (at, previous) << expected.name;
@@ -238,7 +239,7 @@ TEST (Lv2Host, StateComesBackInANewInstanceAndCrossesFormats)
     // host's own view of the preset's values may lag: a plug-in tells an LV2 host only of
     // changes, and the first preset is loaded before the host listens.
     std::vector<float> values;
-    for (const auto& expected : expectedParameters)
+    for (const auto& expected : parameterTable)
         values.push_back (parameterNamed (*source, expected.name).getDefaultValue());
     values[2] = 2.0f / 7.0f;
     for (const auto& [index, value] : moved)

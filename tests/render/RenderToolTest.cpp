@@ -205,7 +205,7 @@ TEST_F (RenderTool, PresetsAndSettingsReachTheHostedParameters)
         ASSERT_EQ (result.exitCode, 0) << result.output;
 
         const auto lines = juce::StringArray::fromLines (result.output.trim());
-        EXPECT_EQ (lines.size(), static_cast<int> (expectedParameters.size()) + 1) << result.output; // and a heading
+        EXPECT_EQ (lines.size(), static_cast<int> (parameterTable.size()) + 1) << result.output; // and a heading
         for (const auto& [identifier, expected] : testCase.currentTexts)
         {
             const auto line = std::find_if (lines.begin(), lines.end(),

@@ -110,21 +110,20 @@ TEST (Vst3SdkHost, BusesParametersAndTexts)
 
 
     // The framework may append its own bypass parameter; ours come first, in order.
-    ASSERT_GE (edit->getParameterCount(), static_cast<int32> (expectedParameters.size()));
-    for (int32 i = 0; i < static_cast<int32> (expectedParameters.size()); ++i)
+    ASSERT_GE (edit->getParameterCount(), static_cast<int32> (parameterTable.size()));
+    for (int32 i = 0; i < static_cast<int32> (parameterTable.size()); ++i)
     {
-        const auto& [name, defaultText, unit, minimum, maximum, defaultValue, choices] =
-            expectedParameters[static_cast<size_t> (i)];
-        SCOPED_TRACE (name);
+        const auto& expected = parameterTable[static_cast<size_t> (i)];
+        SCOPED_TRACE (expected.name);
         ParameterInfo parameter {};
         ASSERT_EQ (edit->getParameterInfo (i, parameter), kResultOk);
-        EXPECT_EQ (text (parameter.title), name);
-        EXPECT_EQ (text (parameter.units), unit);
+        EXPECT_EQ (text (parameter.title), expected.name);
+        EXPECT_EQ (text (parameter.units), expected.unit);
         EXPECT_TRUE ((parameter.flags & ParameterInfo::kCanAutomate) != 0);
 
         String128 shown {};
         ASSERT_EQ (edit->getParamStringByValue (parameter.id, parameter.defaultNormalizedValue, shown), kResultOk);
-        EXPECT_EQ (text (shown), defaultText);
+        EXPECT_EQ (text (shown), expectedDefaultText (expected));
     }
 
     componentPoint->disconnect (controllerPoint);

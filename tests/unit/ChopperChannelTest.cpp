@@ -490,13 +490,17 @@ TEST (ChopperChannel, BlockProcessingEqualsSampleBySample)
 {
     // The block path takes a shortcut through uneventful samples; whatever the settings it
     // must produce exactly what the one-sample path produces, and leave the same state.
+    // Between them the cases take the shortcut through every way in and out of it (noted
+    // beside each), together with the retriggers and silent gaps of the input below.
     struct Case
     {
         const char* what;
         void (*configure) (ChopperChannel&);
     };
     const Case cases[] = {
+        // Forward ends, completed crossfades, crossings that close segments, a settled leveler.
         { "defaults", [] (ChopperChannel&) {} },
+        // Sample-and-hold, glitches through an open gate and held back by a closed one.
         { "everything", [] (ChopperChannel& c) {
               c.rate = 1.5f;
               c.chaos = 0.5f;
@@ -507,22 +511,27 @@ TEST (ChopperChannel, BlockProcessingEqualsSampleBySample)
               c.levelerAmount = 1.0f;
               c.quantAmount = 0.5f;
           } },
+        // Reverse ends and the fade-in at a slow rate.
         { "slow and reversed", [] (ChopperChannel& c) {
               c.rate = 0.37f;
               c.reverseProb = 1.0f;
               c.dcOffset = 0.2f;
           } },
+        // Ends in both directions a few samples apart: runs that stop at their first sample.
         { "fast ping-pong", [] (ChopperChannel& c) {
               c.rate = 9.5f;
               c.zcReverse = true;
               c.bitDepth = 1;
           } },
+        // Crossings that close nothing, a full window and its end fade, crossfades that read the
+        // window being written, glitches with the gate ignored.
         { "frozen single window", [] (ChopperChannel& c) {
               c.recordEnabled = false;
               c.numWindows = 1;
               c.glitchProb = 0.3f;
               c.srFactor = 64;
           } },
+        // A still read position with a gliding leveler, glitches due at every chance.
         { "still", [] (ChopperChannel& c) {
               c.rate = 0.0f;
               c.levelerAmount = 0.4f;

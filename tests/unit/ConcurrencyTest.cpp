@@ -49,7 +49,7 @@ TEST (Concurrency, AudioParametersAndDisplayReaderRunTogether)
     std::uint8_t window[2048];
     while (! audioDone)
     {
-        const auto taken = processor.waveformFeed.take (output, input, window, 2048);
+        const auto taken = processor.pipeline.waveformFeed.take (output, input, window, 2048);
         ASSERT_LE (taken, 2048);
         for (int i = 0; i < taken; ++i)
         {
@@ -60,13 +60,13 @@ TEST (Concurrency, AudioParametersAndDisplayReaderRunTogether)
 
         for (const auto channel : { 0, 1 })
         {
-            const auto state = processor.getDisplayState (channel);
+            const auto state = processor.pipeline.getDisplayState (channel);
             ASSERT_TRUE (state.playWindow >= 0 && state.playWindow < 16);
             ASSERT_TRUE (state.writeWindow >= 0 && state.writeWindow < 16);
         }
         const auto load = processor.cpuLoadPercent.load();
         ASSERT_TRUE (load >= 0.0f && load <= 100.0f);
-        juce::ignoreUnused (processor.tempoClock.manualBpm.load());
+        juce::ignoreUnused (processor.pipeline.tempoClock.manualBpm.load());
         std::this_thread::sleep_for (std::chrono::microseconds (200));
     }
 

@@ -276,7 +276,7 @@ TEST_F (EditorTest, PictureShowsControlsAndTheOrangeDcOffsetKnob)
 
 TEST_F (EditorTest, TapReadoutFollowsTheTappedTempo)
 {
-    auto& clock = harness.processor->tempoClock;
+    auto& clock = harness.processor->pipeline.tempoClock;
     auto* readout = harness.childNamed<Label> ("bpmLabel");
     ASSERT_NE (readout, nullptr);
     EXPECT_EQ (readout->getText(), "120.0");
@@ -352,7 +352,7 @@ TEST_F (EditorTest, UndoAndRedoKeysAreConsumedOthersAreNot)
 
 TEST_F (EditorTest, TimerDrainsAtMost2048FeedEntriesPerTick)
 {
-    auto& feed = harness.processor->waveformFeed;
+    auto& feed = harness.processor->pipeline.waveformFeed;
     harness.runAudio (3000, 500);
     ASSERT_EQ (feed.getWriteCount(), 3000u);
     ASSERT_EQ (feed.getReadCount(), 0u);

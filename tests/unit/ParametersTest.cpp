@@ -1,53 +1,19 @@
 #include "plugin/BrammoltProcessor.h"
 
+#include "helpers/BusLayouts.h"
+#include "host/ExpectedParameters.h"
+
 #include <gtest/gtest.h>
 
-namespace
-{
-struct ExpectedParameter
-{
-    const char* id;
-    const char* name;
-    float start, end, step, defaultValue;
-    const char* label;
-    const char* defaultText;
-};
-
-// id, name, range, step (0 for non-float), default, unit label, default text
-const ExpectedParameter expectedLayout[] = {
-    { "Input Gain", "Input Gain", -72.0f, 36.0f, 0.001f, 0.0f, "dB", "0.00" },
-    { "DryWet", "Dry/Wet", 0.0f, 1.0f, 0.001f, 0.5f, "", "0.50" },
-    { "Drive", "Drive", 1.0f, 8.0f, 0.01f, 1.0f, "", "1.00" },
-    { "Freeze", "Freeze", 0.0f, 1.0f, 0.0f, 0.0f, "", "Off" },
-    { "Rate", "Rate", 0.0f, 10.0f, 0.001f, 1.0f, "", "1.00" },
-    { "DCoffset", "DC Offset", 0.0f, 0.5f, 0.0001f, 0.0f, "", "0.00" },
-    { "Chaos", "Chaos", 0.0f, 1.0f, 0.001f, 0.0f, "", "0.00" },
-    { "Glitch Prob", "Glitch Prob", 0.0f, 1.0f, 0.001f, 0.0f, "", "0.00" },
-    { "Reverse Prob", "Reverse Prob", 0.0f, 1.0f, 0.001f, 0.0f, "", "0.00" },
-    { "ZC Reverse", "ZC Reverse", 0.0f, 1.0f, 0.0f, 0.0f, "", "Off" },
-    { "Sync On", "Sync On", 0.0f, 1.0f, 0.0f, 0.0f, "", "Off" },
-    { "Subdivision", "Subdivision", 0.0f, 8.0f, 0.0f, 1.0f, "", "1/8" },
-    { "BPM", "BPM", 40.0f, 240.0f, 0.1f, 120.0f, " BPM", "120.00" },
-    { "Bit Depth", "Bit Depth", 1.0f, 24.0f, 0.0f, 24.0f, "", "24" },
-    { "SR Reduction", "SR Reduction", 1.0f, 64.0f, 0.0f, 1.0f, "", "1" },
-    { "Single Win", "Single Win", 0.0f, 1.0f, 0.0f, 0.0f, "", "Off" },
-    { "Leveler", "Leveler", 0.0f, 1.0f, 0.001f, 0.0f, "", "0.00" },
-    { "Quant", "Quant", 0.0f, 1.0f, 0.001f, 0.0f, "", "0.00" },
-    { "Trans", "Trans", 0.0f, 1.0f, 0.001f, 0.0f, "", "0.00" },
-    { "Grid Lock", "Grid Lock", 0.0f, 1.0f, 0.0f, 0.0f, "", "Off" },
-};
-} // namespace
-
-TEST (Parameters, LayoutHasEveryParameterInOrder)
+TEST (Parameters, LayoutHasEveryParameterOfTheTableInOrder)
 {
     BrammoltProcessor processor;
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ (parameters.size(), static_cast<int> (std::size (expectedLayout)));
-    ASSERT_EQ (ParameterIds::all.size(), std::size (expectedLayout));
+    ASSERT_EQ (parameters.size(), static_cast<int> (parameterTable.size()));
 
     for (int i = 0; i < parameters.size(); ++i)
     {
-        const auto& expected = expectedLayout[i];
+        const auto& expected = parameterTable[static_cast<size_t> (i)];
         SCOPED_TRACE (expected.id);
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
         ASSERT_NE (parameter, nullptr);
@@ -57,19 +23,20 @@ TEST (Parameters, LayoutHasEveryParameterInOrder)
         EXPECT_EQ (parameter->getVersionHint(), 1);
         EXPECT_TRUE (parameter->isAutomatable());
         EXPECT_FALSE (parameter->isMetaParameter());
-        EXPECT_EQ (parameter->getLabel(), expected.label);
+        EXPECT_EQ (parameter->getLabel(), expected.unit);
+        if (expectedChoices (expected) > 0)
+        {
+            EXPECT_EQ (parameter->getNumSteps(), expectedChoices (expected));
+        }
 
         const auto& range = parameter->getNormalisableRange();
         EXPECT_FLOAT_EQ (range.start, expected.start);
         EXPECT_FLOAT_EQ (range.end, expected.end);
         EXPECT_FLOAT_EQ (range.skew, 1.0f);
-        if (expected.step > 0.0f)
-        {
-            EXPECT_FLOAT_EQ (range.interval, expected.step);
-        }
+        EXPECT_FLOAT_EQ (range.interval, expected.step);
 
         EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getDefaultValue()), expected.defaultValue);
-        EXPECT_EQ (parameter->getCurrentValueAsText(), expected.defaultText);
+        EXPECT_EQ (parameter->getCurrentValueAsText(), juce::String (expectedDefaultText (expected)));
     }
 }
 
@@ -109,7 +76,7 @@ TEST (Parameters, TextIsParsedClampedAndSnapped)
 TEST (Parameters, ListenerWritesTheMirror)
 {
     BrammoltProcessor processor;
-    auto& mirror = processor.mirror;
+    auto& mirror = processor.pipeline.mirror;
 
     processor.parameterChanged ("Freeze", 1.0f);
     EXPECT_TRUE (mirror.freeze.isOn());
@@ -149,11 +116,11 @@ TEST (Parameters, ListenerWritesTheMirror)
 TEST (Parameters, SubdivisionAndBpmReachTheTempoClock)
 {
     BrammoltProcessor processor;
-    auto& clock = processor.tempoClock;
+    auto& clock = processor.pipeline.tempoClock;
     clock.sampleRate = 48000.0;
 
     processor.parameterChanged ("Subdivision", 8.0f);
-    EXPECT_EQ (processor.mirror.subdivision, 8);
+    EXPECT_EQ (processor.pipeline.mirror.subdivision, 8);
     EXPECT_EQ (clock.subdivisionIndex, 8);
     EXPECT_EQ (clock.segmentSamples, 9000);
 
@@ -162,7 +129,7 @@ TEST (Parameters, SubdivisionAndBpmReachTheTempoClock)
     clock.followHost = true;
     clock.hostBpm = 60.0;
     processor.parameterChanged ("BPM", 90.0f);
-    EXPECT_FLOAT_EQ (processor.mirror.bpm, 90.0f);
+    EXPECT_FLOAT_EQ (processor.pipeline.mirror.bpm, 90.0f);
     EXPECT_DOUBLE_EQ (clock.manualBpm, 90.0);
     EXPECT_EQ (clock.segmentSamples, 9000);
     processor.parameterChanged ("Subdivision", 0.0f);
@@ -180,22 +147,22 @@ TEST (Parameters, InputGainSetsTheLinearTarget)
     for (const auto& [decibels, gain] : cases)
     {
         processor.parameterChanged ("Input Gain", decibels);
-        EXPECT_NEAR (processor.getInputGainTarget(), gain, gain * 1e-4f) << decibels;
+        EXPECT_NEAR (processor.pipeline.mirror.inputGain.load(), gain, gain * 1e-4f) << decibels;
     }
 }
 
 TEST (Parameters, UnknownIdentifierChangesNothing)
 {
     BrammoltProcessor processor;
-    processor.tempoClock.sampleRate = 48000.0;
-    processor.tempoClock.recomputeSegment();
-    const auto segment = processor.tempoClock.segmentSamples.load();
+    processor.pipeline.tempoClock.sampleRate = 48000.0;
+    processor.pipeline.tempoClock.recomputeSegment();
+    const auto segment = processor.pipeline.tempoClock.segmentSamples.load();
 
     processor.parameterChanged ("rate", 5.0f);
     processor.parameterChanged ("Bogus", 5.0f);
-    EXPECT_FLOAT_EQ (processor.mirror.rate, 1.0f);
-    EXPECT_EQ (processor.tempoClock.segmentSamples, segment);
-    EXPECT_FLOAT_EQ (processor.getInputGainTarget(), 1.0f);
+    EXPECT_FLOAT_EQ (processor.pipeline.mirror.rate, 1.0f);
+    EXPECT_EQ (processor.pipeline.tempoClock.segmentSamples, segment);
+    EXPECT_FLOAT_EQ (processor.pipeline.mirror.inputGain.load(), 1.0f);
 }
 
 TEST (Processor, IdentityProgramsAndBuses)
@@ -212,20 +179,10 @@ TEST (Processor, IdentityProgramsAndBuses)
     processor.setCurrentProgram (3);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 
-    using Set = juce::AudioChannelSet;
-    const std::tuple<Set, Set, bool> layouts[] = {
-        { Set::mono(), Set::mono(), true },
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },
-        { Set::stereo(), Set::mono(), false },
-        { Set::create5point1(), Set::create5point1(), false },
-        { Set::disabled(), Set::stereo(), false },
-    };
-    for (const auto& [input, output, accepted] : layouts)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (input);
-        layout.outputBuses.add (output);
-        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), accepted) << input.getDescription() << " -> " << output.getDescription();
-    }
+    for (const auto& layout : busLayoutCases())
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout.layout()), layout.accepted)
+            << layout.input.getDescription() << " -> " << layout.output.getDescription();
+    // Only asked of the processor itself: a VST3 host deactivates a bus rather than offering it disabled.
+    const BusLayoutCase disabledInput{juce::AudioChannelSet::disabled(), juce::AudioChannelSet::stereo(), false};
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (disabledInput.layout()));
 }

@@ -1,3 +1,4 @@
+#include "engine/Pipeline.h"
 #include "engine/ToneStages.h"
 #include "helpers/GridFixture.h"
 #include "helpers/MessagePump.h"
@@ -56,8 +57,8 @@ struct Engine
     void prepare (int blockSize, double sampleRate = rate48k)
     {
         processor.prepareToPlay (sampleRate, blockSize);
-        processor.channels[0].seed (1);
-        processor.channels[1].seed (2);
+        processor.pipeline.channels[0].seed (1);
+        processor.pipeline.channels[1].seed (2);
         samplesDone = 0;
     }
 
@@ -93,7 +94,7 @@ TEST (Pipeline, SyncGridRetriggersOnTheHostTempoFromWhenSyncCameOn)
 
     for (int b = 0; b < 3; ++b)
         engine.process (1000, sine);
-    EXPECT_FALSE (engine.processor.tempoClock.followHost);
+    EXPECT_FALSE (engine.processor.pipeline.tempoClock.followHost);
 
     engine.set (ParameterIds::syncOn, 1.0f);
     const auto syncStart = engine.samplesDone;
@@ -104,12 +105,48 @@ TEST (Pipeline, SyncGridRetriggersOnTheHostTempoFromWhenSyncCameOn)
         const auto sinceStart = last - syncStart + 1;
         // The first boundary is the 12000th sample after sync came on, then every 12000.
         const auto expected = sinceStart >= 12000 ? (sinceStart - 12000) % 12000 : last + 1;
-        for (auto& channel : engine.processor.channels)
+        for (auto& channel : engine.processor.pipeline.channels)
             ASSERT_EQ (channel.samplesSinceSwitch, expected) << "block ending at " << last;
     }
-    EXPECT_TRUE (engine.processor.tempoClock.followHost);
-    EXPECT_EQ (engine.processor.tempoClock.segmentSamples, 12000);
+    EXPECT_TRUE (engine.processor.pipeline.tempoClock.followHost);
+    EXPECT_EQ (engine.processor.pipeline.tempoClock.segmentSamples, 12000);
     engine.processor.setPlayHead (nullptr);
+}
+
+// No processor: what the pipeline plays follows from its mirror and tempo clock alone, and a
+// block longer than prepared is cut into slices that keep the grid and the MIDI in step.
+TEST (Pipeline, RunsOnItsMirrorAloneThroughBlocksLongerThanPrepared)
+{
+    Pipeline pipeline;
+    pipeline.mirror.syncOn = true;
+    pipeline.mirror.rate = 0.0f;           // no natural ends: only retriggers switch
+    pipeline.tempoClock.manualBpm = 120.0; // 1/8 at 48 kHz: a boundary every 12000 samples
+    pipeline.prepare (rate48k, 1000);
+    pipeline.channels[0].seed (1);
+    pipeline.channels[1].seed (2);
+
+    juce::MidiBuffer freezeNote;
+    freezeNote.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 1500);
+    const juce::MidiBuffer noMidi;
+    int done = 0;
+    for (int block = 0; block < 10; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 2000); // two slices, the note in the second
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (c, i, sine (done + i));
+        pipeline.process (buffer, block == 4 ? freezeNote : noMidi, HostPosition::from (nullptr));
+        done += buffer.getNumSamples();
+
+        const auto expected = done >= 12000 ? (done - 12000) % 12000 : done;
+        for (const auto& channel : pipeline.channels)
+        {
+            ASSERT_EQ (channel.samplesSinceSwitch, expected) << "block ending at " << done;
+            ASSERT_EQ (channel.recordEnabled, block < 4) << "block ending at " << done;
+        }
+    }
+    EXPECT_TRUE (pipeline.mirror.freeze.isOn());
+    EXPECT_EQ (pipeline.tempoClock.segmentSamples, 12000);
 }
 
 TEST (Pipeline, WithoutAHostTempoTheGridRunsOnBpm)
@@ -135,15 +172,15 @@ TEST (Pipeline, WithoutAHostTempoTheGridRunsOnBpm)
         engine.processor.setPlayHead (&host);
         host.bpm = 100.0;
         engine.process (512, sine);
-        ASSERT_TRUE (engine.processor.tempoClock.followHost);
+        ASSERT_TRUE (engine.processor.pipeline.tempoClock.followHost);
 
         host.hasPosition = hasPosition;
         host.bpm = bpm;
         engine.processor.setPlayHead (playHead ? &host : nullptr);
         engine.process (512, sine);
-        EXPECT_FALSE (engine.processor.tempoClock.followHost) << what;
-        EXPECT_EQ (engine.processor.tempoClock.segmentSamples, 24000) << what; // 60 BPM, 1/8
-        EXPECT_EQ (engine.processor.tempoClock.hostBpm, 100.0) << what;        // kept from before
+        EXPECT_FALSE (engine.processor.pipeline.tempoClock.followHost) << what;
+        EXPECT_EQ (engine.processor.pipeline.tempoClock.segmentSamples, 24000) << what; // 60 BPM, 1/8
+        EXPECT_EQ (engine.processor.pipeline.tempoClock.hostBpm, 100.0) << what;        // kept from before
         engine.processor.setPlayHead (nullptr);
     }
 }
@@ -181,8 +218,8 @@ TEST (Pipeline, MidiNotesToggleFreeze)
         midi.addEvent (juce::MidiMessage::noteOff (1, 60), 200);
 
         engine.process (256, sine, 2, &midi);
-        EXPECT_EQ (engine.processor.mirror.freeze.isOn(), frozen) << what;
-        for (const auto& channel : engine.processor.channels)
+        EXPECT_EQ (engine.processor.pipeline.mirror.freeze.isOn(), frozen) << what;
+        for (const auto& channel : engine.processor.pipeline.channels)
             EXPECT_EQ (channel.recordEnabled, ! frozen) << what; // in this same block
 
         // The parameter follows from the message thread, never from the audio callback.
@@ -198,7 +235,7 @@ TEST (Pipeline, AFreezeNoteIsNotUndoneByTheParameterItHasNotReachedYet)
     engine.prepare (256);
     juce::MidiBuffer note;
     note.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
-    auto& freeze = engine.processor.mirror.freeze;
+    auto& freeze = engine.processor.pipeline.mirror.freeze;
 
     engine.process (256, sine, 2, &note);
     engine.processor.parameterChanged (ParameterIds::freeze, 0.0f); // e.g. the host's value, arriving late
@@ -262,8 +299,7 @@ TEST (Pipeline, DryWetChangeRampsOverTheNextBlock)
     engine.set (ParameterIds::inputGain, -6.0f);
     engine.set (ParameterIds::rate, 0.0f);
     engine.prepare (256);
-    engine.prepare (256); // a second prepare starts the gain at its target, without a glide
-    const auto wet = 0.5f * engine.processor.getInputGainTarget();
+    const auto wet = 0.5f * engine.processor.pipeline.mirror.inputGain.load();
 
     engine.process (256, halfDc);
     EXPECT_FLOAT_EQ (engine.process (256, halfDc).getSample (0, 100), 0.5f);
@@ -284,15 +320,14 @@ TEST (Pipeline, InputGainGlidesOverHalfASecond)
 {
     Engine engine;
     engine.prepare (480);
-    engine.prepare (480);
     engine.process (480, halfDc);
-    auto& feed = engine.processor.waveformFeed;
+    auto& feed = engine.processor.pipeline.waveformFeed;
     float output[2048], input[2048];
     std::uint8_t window[2048];
     while (feed.take (output, input, window, 2048) > 0) {}
 
     engine.set (ParameterIds::inputGain, 6.0f); // from the listener's thread: taken at the next block
-    const auto target = engine.processor.getInputGainTarget();
+    const auto target = engine.processor.pipeline.mirror.inputGain.load();
     std::vector<float> seen;
     for (int block = 0; block < 60; ++block)
     {
@@ -313,7 +348,7 @@ TEST (Pipeline, InputGainStartsAtItsValueAtEveryPrepare)
     {
         float output[2048], input[2048];
         std::uint8_t window[2048];
-        const auto taken = engine.processor.waveformFeed.take (output, input, window, 2048);
+        const auto taken = engine.processor.pipeline.waveformFeed.take (output, input, window, 2048);
         return { input, input + taken };
     };
 
@@ -323,7 +358,7 @@ TEST (Pipeline, InputGainStartsAtItsValueAtEveryPrepare)
         engine.set (ParameterIds::inputGain, decibels);
         engine.prepare (480); // once only: a fresh instance
         engine.process (480, halfDc);
-        const auto gained = 0.5f * engine.processor.getInputGainTarget();
+        const auto gained = 0.5f * engine.processor.pipeline.mirror.inputGain.load();
         for (const auto sample : feedInput (engine))
             ASSERT_FLOAT_EQ (sample, gained) << decibels << " dB";
 
@@ -331,7 +366,7 @@ TEST (Pipeline, InputGainStartsAtItsValueAtEveryPrepare)
         engine.set (ParameterIds::inputGain, decibels - 12.0f);
         engine.prepare (480);
         engine.process (480, halfDc);
-        const auto regained = 0.5f * engine.processor.getInputGainTarget();
+        const auto regained = 0.5f * engine.processor.pipeline.mirror.inputGain.load();
         for (const auto sample : feedInput (engine))
             ASSERT_FLOAT_EQ (sample, regained) << decibels - 12.0f << " dB after a second prepare";
     }
@@ -390,7 +425,7 @@ TEST (Pipeline, QuantGateLetsGlitchesThroughOnlyAfterBoundaries)
     for (int i = 0; i < 90000; ++i)
     {
         engine.process (1, sine);
-        for (const auto& channel : engine.processor.channels)
+        for (const auto& channel : engine.processor.pipeline.channels)
         {
             if (! glitchedNow (channel))
                 continue;
@@ -420,7 +455,7 @@ TEST (Pipeline, LockedGridOpensTheQuantGateOnTheTimeline)
         host.ppq = 0.3 + i / 24000.0;
         engine.process (1, sine);
         const auto open = i >= 4800 && (i - 4800) % 6000 < 256;
-        ASSERT_EQ (engine.processor.channels[0].quantGateOpen, open) << i;
+        ASSERT_EQ (engine.processor.pipeline.channels[0].quantGateOpen, open) << i;
     }
     engine.processor.setPlayHead (nullptr);
 }
@@ -454,13 +489,13 @@ TEST (Pipeline, TransientsRetriggerAtMostEveryEightyMilliseconds)
         for (int i = 0; i < 60000; ++i)
         {
             engine.process (1, burst);
-            if (i > 40000 && glitchedNow (engine.processor.channels[0])) // once the quiet start has settled
+            if (i > 40000 && glitchedNow (engine.processor.pipeline.channels[0])) // once the quiet start has settled
                 retriggers.push_back (i);
         }
         if (! detecting)
         {
             EXPECT_TRUE (retriggers.empty());
-            EXPECT_EQ (engine.processor.detector.envelopes[0].slow, 0.0f); // the detector never ran
+            EXPECT_EQ (engine.processor.pipeline.detector.envelopes[0].slow, 0.0f); // the detector never ran
         }
         else
         {
@@ -475,8 +510,7 @@ TEST (Pipeline, FeedCarriesChannelZeroAcrossTheCounterWrap)
 {
     Engine engine;
     engine.prepare (512);
-    engine.prepare (512); // no glide in from the gain stage's initial silence
-    auto& feed = engine.processor.waveformFeed;
+    auto& feed = engine.processor.pipeline.waveformFeed;
     const auto start = 0xffffffffu - 700u;
     feed.clear (start);
 
@@ -510,9 +544,8 @@ TEST (Pipeline, LongBlockFeedsOnlyItsFirst4096Samples)
 {
     Engine engine;
     engine.prepare (8192);
-    engine.prepare (8192);
     engine.process (8192, sine);
-    auto& feed = engine.processor.waveformFeed;
+    auto& feed = engine.processor.pipeline.waveformFeed;
     EXPECT_EQ (feed.getWriteCount(), 4096u);
 
     float output[2048], input[2048];
@@ -533,12 +566,12 @@ TEST (Pipeline, MonoLeavesChannelOneAsPrepared)
         engine.process (512, sine, 1);
 
     const auto zero = SegmentDisplayState {};
-    const auto one = engine.processor.getDisplayState (1);
+    const auto one = engine.processor.pipeline.getDisplayState (1);
     EXPECT_EQ (one.writeWindow, 0);
     EXPECT_EQ (one.writeProgress, 0.0f);
     EXPECT_EQ (one.thumbnails, zero.thumbnails);
-    EXPECT_EQ (engine.processor.getDisplayState (7).writeProgress, 0.0f);
-    EXPECT_NE (engine.processor.getDisplayState (0).writeWindow, 0);
+    EXPECT_EQ (engine.processor.pipeline.getDisplayState (7).writeProgress, 0.0f);
+    EXPECT_NE (engine.processor.pipeline.getDisplayState (0).writeWindow, 0);
 }
 
 TEST (Pipeline, BlockLongerThanPreparedIsProcessedInPreparedSlices)
@@ -574,7 +607,7 @@ TEST (Pipeline, BlockLongerThanPreparedIsProcessedInPreparedSlices)
                     ASSERT_EQ (output.getSample (c, offset + i), expected.getSample (c, i)) << round << " " << offset + i;
         }
     }
-    EXPECT_TRUE (whole.processor.mirror.freeze.isOn());
+    EXPECT_TRUE (whole.processor.pipeline.mirror.freeze.isOn());
 }
 
 TEST (Pipeline, ChannelsBeyondTheSecondGetGainDriveAndClipperButNoDry)
@@ -586,9 +619,8 @@ TEST (Pipeline, ChannelsBeyondTheSecondGetGainDriveAndClipperButNoDry)
         engine->set (ParameterIds::inputGain, 6.0f);
         engine->set (ParameterIds::glitchProb, 1.0f);
         engine->prepare (256);
-        engine->prepare (256);
     }
-    const auto gain = wide.processor.getInputGainTarget();
+    const auto gain = wide.processor.pipeline.mirror.inputGain.load();
 
     for (int block = 0; block < 10; ++block)
     {
@@ -654,7 +686,7 @@ TEST (Pipeline, EmptyAndUnpreparedBlocksAreHarmless)
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 0);
     juce::AudioBuffer<float> empty (2, 0);
     engine.processor.processBlock (empty, midi);
-    EXPECT_TRUE (engine.processor.mirror.freeze.isOn());
+    EXPECT_TRUE (engine.processor.pipeline.mirror.freeze.isOn());
 
     engine.processor.releaseResources();
     juce::AudioBuffer<float> afterRelease (2, 64);

@@ -171,7 +171,7 @@ TEST (RealtimeSafety, FreezeNotesWithTheWindowOpenNeitherLockNorAllocate)
     }
 
     // An odd number of toggles: the host's parameter and the button end up on.
-    EXPECT_TRUE (processor.mirror.freeze.isOn());
+    EXPECT_TRUE (processor.pipeline.mirror.freeze.isOn());
     EXPECT_TRUE (messagePump::runUntil (
         [&] { return valueOf (processor, ParameterIds::freeze) > 0.5f && freezeButton->getToggleState(); }));
 }

@@ -1,6 +1,7 @@
 #include "presets/SystemPresets.h"
 #include "helpers/FileSizeLimit.h"
 #include "helpers/PresetFiles.h"
+#include "helpers/ScopedEnvironmentVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -35,29 +36,12 @@ protected:
 };
 
 // Points the shared data folders at a folder of the test's own while it lives.
-class ScopedDataDirs
+struct ScopedDataDirs : ScopedEnvironmentVariable
 {
-public:
     explicit ScopedDataDirs (const juce::File& folder)
+        : ScopedEnvironmentVariable ("XDG_DATA_DIRS", folder.getFullPathName().toStdString())
     {
-        if (const auto* value = std::getenv ("XDG_DATA_DIRS"))
-            previous = value;
-        setenv ("XDG_DATA_DIRS", folder.getFullPathName().toRawUTF8(), 1);
     }
-
-    ~ScopedDataDirs()
-    {
-        if (previous.has_value())
-            setenv ("XDG_DATA_DIRS", previous->c_str(), 1);
-        else
-            unsetenv ("XDG_DATA_DIRS");
-    }
-
-    ScopedDataDirs (const ScopedDataDirs&) = delete;
-    ScopedDataDirs& operator= (const ScopedDataDirs&) = delete;
-
-private:
-    std::optional<std::string> previous;
 };
 } // namespace
 

@@ -8,44 +8,37 @@
 #include <algorithm>
 #include <cstring>
 
-const std::vector<PluginParameters::Spec>& PluginParameters::specs()
+namespace
 {
-    static const std::vector<Spec> table {
-        { "Input Gain", "Input Gain", Kind::continuous, -72.0, 36.0, "dB" },
-        { "DryWet", "Dry/Wet", Kind::continuous, 0.0, 1.0, "" },
-        { "Drive", "Drive", Kind::continuous, 1.0, 8.0, "" },
-        { "Freeze", "Freeze", Kind::toggle, 0.0, 1.0, "" },
-        { "Rate", "Rate", Kind::continuous, 0.0, 10.0, "" },
-        { "DCoffset", "DC Offset", Kind::continuous, 0.0, 0.5, "" },
-        { "Chaos", "Chaos", Kind::continuous, 0.0, 1.0, "" },
-        { "Glitch Prob", "Glitch Prob", Kind::continuous, 0.0, 1.0, "" },
-        { "Reverse Prob", "Reverse Prob", Kind::continuous, 0.0, 1.0, "" },
-        { "ZC Reverse", "ZC Reverse", Kind::toggle, 0.0, 1.0, "" },
-        { "Sync On", "Sync On", Kind::toggle, 0.0, 1.0, "" },
-        { "Subdivision", "Subdivision", Kind::choice, 0.0, 8.0, "" },
-        { "BPM", "BPM", Kind::continuous, 40.0, 240.0, "BPM" },
-        { "Bit Depth", "Bit Depth", Kind::whole, 1.0, 24.0, "" },
-        { "SR Reduction", "SR Reduction", Kind::whole, 1.0, 64.0, "" },
-        { "Single Win", "Single Win", Kind::toggle, 0.0, 1.0, "" },
-        { "Leveler", "Leveler", Kind::continuous, 0.0, 1.0, "" },
-        { "Quant", "Quant", Kind::continuous, 0.0, 1.0, "" },
-        { "Trans", "Trans", Kind::continuous, 0.0, 1.0, "" },
-        { "Grid Lock", "Grid Lock", Kind::toggle, 0.0, 1.0, "" },
-    };
-    return table;
+double startOf (const ParameterFacts& facts)
+{
+    return static_cast<double> (facts.start);
 }
+
+double endOf (const ParameterFacts& facts)
+{
+    return static_cast<double> (facts.end);
+}
+
+// The unit as typed after a value and printed in a listing, without the plug-in's spacing.
+juce::String unitOf (const ParameterFacts& facts)
+{
+    return juce::String (facts.unit).trim();
+}
+} // namespace
 
 PluginParameters::PluginParameters (juce::AudioPluginInstance& pluginToControl) : plugin (pluginToControl)
 {
     const auto& parameters = plugin.getParameters();
-    for (const auto& spec : specs())
+    for (const auto& facts : parameterTable)
     {
-        const auto match = std::find_if (parameters.begin(), parameters.end(),
-                                         [&] (const auto* parameter) { return parameter->getName (100) == spec.name; });
+        const auto match =
+            std::find_if (parameters.begin(), parameters.end(),
+                          [&] (const auto* parameter) { return parameter->getName (100) == facts.name; });
         if (match == parameters.end())
             throw RenderError ("the plug-in '" + plugin.getName() + "' is not Brammolt: it has no parameter '" +
-                               spec.name + "'");
-        bindings.push_back ({ &spec, *match });
+                               facts.name + "'");
+        bindings.push_back ({&facts, *match});
     }
 }
 
@@ -53,7 +46,7 @@ const PluginParameters::Binding& PluginParameters::find (const juce::String& ide
 {
     const auto match =
         std::find_if (bindings.begin(), bindings.end(),
-                      [&] (const Binding& binding) { return identifier.equalsIgnoreCase (binding.spec->identifier); });
+                      [&] (const Binding& binding) { return identifier.equalsIgnoreCase (binding.facts->id); });
     if (match == bindings.end())
         throw RenderError ("unknown parameter '" + identifier + "' (see --list-params)");
     return *match;
@@ -67,9 +60,9 @@ float normalisedValue (double value, double start, double end, bool continuous)
     return static_cast<float> ((clamped - start) / (end - start));
 }
 
-float PluginParameters::normalisedFromValue (const Spec& spec, double value)
+float PluginParameters::normalisedFromValue (const ParameterFacts& facts, double value)
 {
-    return normalisedValue (value, spec.start, spec.end, spec.kind == Kind::continuous);
+    return normalisedValue (value, startOf (facts), endOf (facts), facts.kind == ParameterKind::continuous);
 }
 
 AutomationLane::AutomationLane (int parameterIndex, Shape laneShape, double rangeStart, double rangeEnd,
@@ -109,11 +102,13 @@ juce::StringArray PluginParameters::stepTexts (const Binding& binding) const
 
 float PluginParameters::normalisedFromText (const Binding& binding, const juce::String& text) const
 {
-    const auto& spec = *binding.spec;
+    const auto& facts = *binding.facts;
+    const auto start = startOf (facts);
+    const auto end = endOf (facts);
     const auto rejected = [&] (const juce::String& expectation)
-    { return RenderError ("'" + text + "' is not a value for " + spec.identifier + " (" + expectation + ")"); };
+    { return RenderError ("'" + text + "' is not a value for " + facts.id + " (" + expectation + ")"); };
 
-    if (spec.kind == Kind::toggle)
+    if (facts.kind == ParameterKind::toggle)
     {
         const auto word = text.trim().toLowerCase();
         if (word == "on" || word == "true" || word == "yes" || word == "1")
@@ -123,7 +118,7 @@ float PluginParameters::normalisedFromText (const Binding& binding, const juce::
         throw rejected ("On or Off");
     }
 
-    if (spec.kind == Kind::choice)
+    if (facts.kind == ParameterKind::choice)
     {
         const auto texts = stepTexts (binding);
         const auto index = texts.indexOf (text.trim(), true);
@@ -131,24 +126,24 @@ float PluginParameters::normalisedFromText (const Binding& binding, const juce::
             return static_cast<float> (index) / static_cast<float> (texts.size() - 1);
         if (const auto number = parseNumber (text); number.has_value() &&
                                                     juce::exactlyEqual (*number, std::floor (*number)) &&
-                                                    *number >= spec.start && *number <= spec.end)
-            return normalisedFromValue (spec, *number);
+                                                    *number >= start && *number <= end)
+            return normalisedFromValue (facts, *number);
         throw rejected ("one of " + texts.joinIntoString (" "));
     }
 
     auto numberText = text.trim();
-    if (juce::String unit (spec.unit); unit.isNotEmpty() && numberText.endsWithIgnoreCase (unit))
+    if (const auto unit = unitOf (facts); unit.isNotEmpty() && numberText.endsWithIgnoreCase (unit))
         numberText = numberText.dropLastCharacters (unit.length());
 
     const auto number = parseNumber (numberText);
-    const auto range = juce::String (spec.start) + " to " + juce::String (spec.end);
+    const auto range = juce::String (start) + " to " + juce::String (end);
     if (! number.has_value())
         throw rejected ("a number from " + range);
-    if (spec.kind == Kind::whole && ! juce::exactlyEqual (*number, std::floor (*number)))
+    if (facts.kind == ParameterKind::whole && !juce::exactlyEqual (*number, std::floor (*number)))
         throw rejected ("a whole number from " + range);
-    if (*number < spec.start || *number > spec.end)
+    if (*number < start || *number > end)
         throw rejected ("out of range: " + range);
-    return normalisedFromValue (spec, *number);
+    return normalisedFromValue (facts, *number);
 }
 
 void PluginParameters::resetToDefaults()
@@ -175,11 +170,11 @@ void PluginParameters::applyPreset (const juce::File& presetFile)
 
     for (const auto& [identifier, value] : reading.document->parameters)
     {
-        const auto match = std::find_if (bindings.begin(), bindings.end(),
-                                         [&] (const Binding& binding)
-                                         { return std::strcmp (identifier, binding.spec->identifier) == 0; });
+        const auto match =
+            std::find_if (bindings.begin(), bindings.end(),
+                          [&] (const Binding& binding) { return std::strcmp (identifier, binding.facts->id) == 0; });
         if (match != bindings.end())
-            match->parameter->setValue (value.has_value() ? normalisedFromValue (*match->spec, *value)
+            match->parameter->setValue (value.has_value() ? normalisedFromValue (*match->facts, *value)
                                                           : match->parameter->getDefaultValue());
     }
 }
@@ -188,20 +183,22 @@ AutomationLane PluginParameters::lane (const juce::String& identifier,
                                        const std::vector<std::pair<double, juce::String>>& points) const
 {
     const auto& binding = find (identifier);
-    const auto& spec = *binding.spec;
+    const auto& facts = *binding.facts;
+    const auto start = startOf (facts);
+    const auto end = endOf (facts);
     std::vector<AutomationLane::Point> lanePoints;
     for (const auto& [seconds, text] : points)
     {
         const auto normalised = static_cast<double> (normalisedFromText (binding, text));
-        lanePoints.push_back ({ seconds, spec.start + normalised * (spec.end - spec.start) });
+        lanePoints.push_back ({seconds, start + normalised * (end - start)});
     }
 
-    const auto shape = spec.kind == Kind::continuous ? AutomationLane::Shape::linear
-                       : spec.kind == Kind::whole    ? AutomationLane::Shape::whole
-                                                     : AutomationLane::Shape::stepped;
+    const auto shape = facts.kind == ParameterKind::continuous ? AutomationLane::Shape::linear
+                       : facts.kind == ParameterKind::whole    ? AutomationLane::Shape::whole
+                                                               : AutomationLane::Shape::stepped;
     // Where the host lists it, which every instance of one bundle shares.
     const auto position = binding.parameter->getParameterIndex();
-    return { position, shape, spec.start, spec.end, std::move (lanePoints) };
+    return {position, shape, start, end, std::move (lanePoints)};
 }
 
 std::vector<float> PluginParameters::values() const
@@ -228,21 +225,21 @@ void PluginParameters::applyStart (juce::AudioPluginInstance& plugin, const std:
 
 juce::String PluginParameters::withUnit (const Binding& binding, const juce::String& text) const
 {
-    const auto unit = juce::String (binding.spec->unit);
+    const auto unit = unitOf (*binding.facts);
     return unit.isEmpty() ? text : text + " " + unit;
 }
 
 juce::String PluginParameters::rangeText (const Binding& binding) const
 {
     const auto& parameter = *binding.parameter;
-    switch (binding.spec->kind)
+    switch (binding.facts->kind)
     {
-    case Kind::toggle:
+    case ParameterKind::toggle:
         return parameter.getText (0.0f, 100) + " / " + parameter.getText (1.0f, 100);
-    case Kind::choice:
+    case ParameterKind::choice:
         return stepTexts (binding).joinIntoString (" ");
-    case Kind::continuous:
-    case Kind::whole:
+    case ParameterKind::continuous:
+    case ParameterKind::whole:
         break;
     }
     return withUnit (binding, parameter.getText (0.0f, 100) + " .. " + parameter.getText (1.0f, 100));
@@ -254,9 +251,9 @@ juce::String PluginParameters::listing() const
     for (const auto& binding : bindings)
     {
         const auto& parameter = *binding.parameter;
-        rows.push_back ({ binding.spec->identifier, parameter.getName (100), rangeText (binding),
-                          withUnit (binding, parameter.getText (parameter.getDefaultValue(), 100)),
-                          withUnit (binding, parameter.getCurrentValueAsText()) });
+        rows.push_back ({binding.facts->id, parameter.getName (100), rangeText (binding),
+                         withUnit (binding, parameter.getText (parameter.getDefaultValue(), 100)),
+                         withUnit (binding, parameter.getCurrentValueAsText())});
     }
 
     return tableText (rows, false);

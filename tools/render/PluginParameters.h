@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/ParameterTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <vector>
@@ -44,7 +46,8 @@ private:
 
 // The plug-in's parameters as a host sees them, addressed by their identifiers. A VST3 host
 // gets numeric ids only and an LV2 host sorts them its own way, so the identifiers are bound
-// through the parameters' names.
+// through the parameters' names. Kinds, ranges and units come from the table the plug-in is
+// built from; texts from the hosted plug-in.
 class PluginParameters
 {
 public:
@@ -82,32 +85,13 @@ public:
     juce::String listing() const;
 
 private:
-    enum class Kind
-    {
-        continuous,
-        toggle,
-        choice,
-        whole
-    };
-
-    struct Spec
-    {
-        const char* identifier;
-        const char* name;
-        Kind kind;
-        double start;
-        double end;
-        const char* unit;
-    };
-
     struct Binding
     {
-        const Spec* spec;
+        const ParameterFacts* facts;
         juce::AudioProcessorParameter* parameter;
     };
 
-    static const std::vector<Spec>& specs();
-    static float normalisedFromValue (const Spec& spec, double value);
+    static float normalisedFromValue (const ParameterFacts& facts, double value);
 
     const Binding& find (const juce::String& identifier) const;
     float normalisedFromText (const Binding& binding, const juce::String& text) const;

@@ -1,4 +1,4 @@
-#include "editor/EditorSize.h"
+#include "plugin/EditorSize.h"
 
 int EditorSize::heightFor (int width) noexcept
 {

@@ -1,4 +1,4 @@
-#include "presets/PresetComboBox.h"
+#include "editor/PresetComboBox.h"
 
 using namespace juce;
 
