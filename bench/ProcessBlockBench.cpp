@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -74,6 +75,40 @@ void processStereo (benchmark::State& state, bool everythingOn, Host host = Host
     }
     processor.setPlayHead (nullptr);
     reportRealTime (state, blockSize);
+}
+
+// The floors every figure above is read against, in the same run: the input fed the same
+// way and written to an output, once as a plain stereo copy and once through the library's
+// tanhf, one call per sample.
+template <typename Shape> void processFloor (benchmark::State& state, Shape&& shape)
+{
+    constexpr auto blockSize = benchmarkWork::blockSize;
+    benchmarkWork::InputFeed input;
+    juce::AudioBuffer<float> buffer (2, blockSize), output (2, blockSize);
+    for (auto _ : state)
+    {
+        input.fill (buffer);
+        for (int c = 0; c < 2; ++c)
+            shape (buffer.getReadPointer (c), output.getWritePointer (c), blockSize);
+        benchmark::DoNotOptimize (output.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+    reportRealTime (state, blockSize);
+}
+
+void BM_FloorStereoCopy (benchmark::State& state)
+{
+    processFloor (state, [] (const float* in, float* out, int n) { std::copy_n (in, n, out); });
+}
+
+void BM_FloorTanhPerSample (benchmark::State& state)
+{
+    processFloor (state,
+                  [] (const float* in, float* out, int n)
+                  {
+                      for (int i = 0; i < n; ++i)
+                          out[i] = tanhf (in[i]);
+                  });
 }
 
 void BM_ProcessBlockDefaults (benchmark::State& state) { processStereo (state, false); }
@@ -235,6 +270,8 @@ void BM_WorstBlockSegmentClose (benchmark::State& state)
 }
 } // namespace
 
+BENCHMARK (BM_FloorStereoCopy)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_FloorTanhPerSample)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessBlockDefaults)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessBlockEverythingOn)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessBlockEverythingOnHostPlaying)->Unit (benchmark::kMicrosecond);
