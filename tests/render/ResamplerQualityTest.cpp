@@ -3,7 +3,7 @@
 // least as flat in the passband, as clean on a 1 kHz tone, and reject at least as much of what
 // lies beyond the lower rate's Nyquist frequency.
 
-#include "Resampler.h"
+#include "WholeBufferResampling.h"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +22,6 @@ constexpr double edgeSeconds = 0.1; // both converters' start and end transients
 constexpr double flatDecibels = 0.001;
 
 using Converter = std::function<juce::AudioBuffer<float> (const juce::AudioBuffer<float>&, double, double)>;
-
-juce::AudioBuffer<float> throughResampler (const juce::AudioBuffer<float>& source, double fromRate, double toRate)
-{
-    StreamingResampler converter (source.getNumChannels(), fromRate, toRate);
-    juce::AudioBuffer<float> result (source.getNumChannels(),
-                                     static_cast<int> (converter.convertedLength (source.getNumSamples())));
-    converter.write (source, source.getNumSamples());
-    converter.finish();
-    converter.read (result, 0, result.getNumSamples());
-    return result;
-}
 
 // The interpolator over the whole buffer, its own delay taken out.
 juce::AudioBuffer<float> throughWindowedSinc (const juce::AudioBuffer<float>& source, double fromRate, double toRate)
@@ -175,7 +164,7 @@ TEST (RenderResampler, IsAtLeastAsGoodAsTheWindowedSincBothWays)
     {
         const auto direction = juce::String (fromRate / 1000.0) + " to " + juce::String (toRate / 1000.0) + " kHz";
         SCOPED_TRACE (direction);
-        const auto ours = measure (throughResampler, fromRate, toRate);
+        const auto ours = measure (resampleWhole, fromRate, toRate);
         const auto reference = measure (throughWindowedSinc, fromRate, toRate);
         std::cout << direction << ": ripple " << ours.ripple << " dB (windowed sinc " << reference.ripple
                   << "), 1 kHz noise and distortion " << ours.toneNoise << " dB (" << reference.toneNoise

@@ -6,25 +6,13 @@
 #include "RenderToolFixture.h"
 
 #include "BuiltBundle.h"
-#include "Resampler.h"
+#include "WholeBufferResampling.h"
 #include "hosting/HostedPlugin.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// The converter given the whole buffer at once.
-juce::AudioBuffer<float> resampleWhole (const juce::AudioBuffer<float>& source, double fromRate, double toRate)
-{
-    StreamingResampler converter (source.getNumChannels(), fromRate, toRate);
-    juce::AudioBuffer<float> result (source.getNumChannels(),
-                                     static_cast<int> (converter.convertedLength (source.getNumSamples())));
-    converter.write (source, source.getNumSamples());
-    converter.finish();
-    converter.read (result, 0, result.getNumSamples());
-    return result;
-}
-
 struct Setting
 {
     const char* name;
