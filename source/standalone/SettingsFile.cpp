@@ -55,15 +55,47 @@ bool isTextOfForm (const juce::String& text, ValueForm form)
     return false;
 }
 
-void copyAttributes (const char** attributes, juce::XmlElement& element)
+// Copies the elements a reader meets into a holder: one element at `firstLevel` (the framework
+// reads a holder's first element only) with its attributes and everything below it.
+class SubtreeCopy
 {
-    for (auto* attribute = attributes; *attribute != nullptr; attribute += 2)
-        element.setAttribute (juce::Identifier (juce::String::fromUTF8 (attribute[0])),
-                              juce::String::fromUTF8 (attribute[1]));
-}
+public:
+    void begin (juce::XmlElement& newHolder, int level)
+    {
+        holder = &newHolder;
+        firstLevel = level;
+        open.clear();
+    }
+
+    void end() { holder = nullptr; }
+
+    void element (int level, const char* name, const char** attributes)
+    {
+        const auto depth = static_cast<size_t> (level - firstLevel);
+        if (holder == nullptr || level < firstLevel || open.size() != depth ||
+            (depth == 0 && holder->getNumChildElements() > 0))
+            return;
+        auto* child = (depth == 0 ? holder : open.back())->createNewChildElement (juce::String::fromUTF8 (name));
+        for (auto* attribute = attributes; *attribute != nullptr; attribute += 2)
+            child->setAttribute (juce::Identifier (juce::String::fromUTF8 (attribute[0])),
+                                 juce::String::fromUTF8 (attribute[1]));
+        open.push_back (child);
+    }
+
+    void endElement (int level)
+    {
+        if (holder != nullptr && level >= firstLevel && open.size() == static_cast<size_t> (level - firstLevel + 1))
+            open.pop_back();
+    }
+
+private:
+    juce::XmlElement* holder = nullptr;
+    int firstLevel = 0;
+    std::vector<juce::XmlElement*> open; // from the copied element down to the one being read
+};
 
 // An XML value held as text (the framework also reads the audio setup from a "val"), read by
-// the same rules into elements and attributes.
+// the same rules into elements and attributes, under the given holder.
 class ElementBuilder final : public StrictXmlReader
 {
 public:
@@ -72,30 +104,21 @@ public:
     {
     }
 
-    std::unique_ptr<juce::XmlElement> build (const juce::String& text)
+    bool build (const juce::String& text, juce::XmlElement& holder)
     {
+        copy.begin (holder, 0);
         const auto bytes = text.toStdString();
-        if (read (bytes.data(), bytes.size()).isNotEmpty())
-            return {};
-        return std::move (root);
+        return read (bytes.data(), bytes.size()).isEmpty();
     }
 
 private:
     void element (int level, const char* name, const char** attributes) override
     {
-        auto* parent = level == 0 ? nullptr : open.back();
-        auto child = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
-        copyAttributes (attributes, *child);
-        open.resize (static_cast<size_t> (level));
-        open.push_back (child.get());
-        if (parent == nullptr)
-            root = std::move (child);
-        else
-            parent->addChildElement (child.release());
+        copy.element (level, name, attributes);
     }
+    void endElement (int level) override { copy.endElement (level); }
 
-    std::unique_ptr<juce::XmlElement> root;
-    std::vector<juce::XmlElement*> open;
+    SubtreeCopy copy;
 };
 
 // Rebuilds the settings document from the values it knows; everything else is dropped.
@@ -131,26 +154,22 @@ private:
         {
             startValue (name, attributes);
         }
-        else if (openElements.size() == static_cast<size_t> (level - 1) &&
-                 (level > 2 || openElements.front()->getNumChildElements() == 0))
+        else
         {
-            // The audio setup's element (the framework reads a VALUE's first child only), kept
-            // whole: its elements and attributes.
-            auto* child = openElements.back()->createNewChildElement (juce::String::fromUTF8 (name));
-            copyAttributes (attributes, *child);
-            openElements.push_back (child);
+            setup.element (level, name, attributes);
         }
     }
 
     void endElement (int level) override
     {
-        if (level == 0 || openElements.size() != static_cast<size_t> (level))
+        setup.endElement (level);
+        if (level != 1 || openSetup == nullptr)
             return;
-        auto* closed = openElements.back();
-        openElements.pop_back();
         // A VALUE for the audio setup that held no element says nothing.
-        if (level == 1 && closed->getNumChildElements() == 0)
-            document.removeChildElement (closed, true);
+        if (openSetup->getNumChildElements() == 0)
+            document.removeChildElement (openSetup, true);
+        openSetup = nullptr;
+        setup.end();
     }
 
     void startValue (const char* tag, const char** attributes)
@@ -175,17 +194,15 @@ private:
         entry->setAttribute (nameAttribute, name);
         if (known->form == ValueForm::element && value != nullptr)
         {
-            if (auto setup = ElementBuilder().build (juce::String::fromUTF8 (value)))
-            {
-                entry->addChildElement (setup.release());
+            if (ElementBuilder().build (juce::String::fromUTF8 (value), *entry))
                 document.addChildElement (entry.release());
-            }
             return;
         }
         if (known->form == ValueForm::element)
         {
             // Its element follows.
-            openElements.push_back (entry.get());
+            openSetup = entry.get();
+            setup.begin (*openSetup, 2);
             document.addChildElement (entry.release());
             return;
         }
@@ -196,8 +213,8 @@ private:
     }
 
     bool rootIsOurs = false;
-    // The audio setup's elements from its VALUE down to the one being read.
-    std::vector<juce::XmlElement*> openElements;
+    juce::XmlElement* openSetup = nullptr; // the audio setup's VALUE while its element is read
+    SubtreeCopy setup;
 };
 
 SettingsFile::Check setAside (const juce::File& file, const juce::String& why)
