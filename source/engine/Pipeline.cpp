@@ -95,7 +95,6 @@ void Pipeline::prepare (double sampleRate, int maximumBlockSize)
 
     tempoClock.sampleRate = sampleRate;
     tempoClock.recomputeSegment();
-    detectorSampleRate = sampleRate;
 
     detector.reset();
     quantWindowCounter = 0;
@@ -246,7 +245,7 @@ void Pipeline::processSlice (juce::AudioBuffer<float>& buffer, const juce::MidiB
         waveformFeed.captureInput (buffer.getReadPointer (0), numSamples);
 
     const auto detectorOn = trans > 0.01f;
-    const TransientDetector::Settings detectorSettings (detectorSampleRate, trans);
+    const TransientDetector::Settings detectorSettings (tempoClock.sampleRate.load(), trans);
     // Locked, the grid stands on the host's timeline while it plays; otherwise it counts on
     // from its last boundary.
     const auto locked = lockGrid (syncOn && gridLock, position, numSamples);

@@ -64,5 +64,4 @@ private:
     int quantWindowCounter = 0;
     float appliedDrive = 1.0f;          // the Drive the last block ended on
     bool startFromCurrentValues = true; // until the first block after prepare
-    double detectorSampleRate = 44100.0;
 };
