@@ -177,9 +177,13 @@ void ChopperChannel::process (float* samples, int numSamples, const bool* retrig
     auto gain = levelerGain;
     for (int i = 0; i < numSamples;)
     {
-        i = processSteadyRun (samples, i, numSamples, retrigger, gateOpen, gain);
-        if (i == numSamples)
-            break;
+        // Plain runs as far as they go; a sample that stops one is taken alone by the steady
+        // run when it is no event (a sample near silence, say), the rest by the steady run.
+        const auto plainEnd = processPlainRun (samples, i, numSamples, retrigger, gateOpen, gain);
+        i = processSteadyRun (samples, plainEnd, plainEnd > i ? std::min (numSamples, plainEnd + 1) : numSamples, retrigger,
+                              gateOpen, gain);
+        if (i > plainEnd || i == numSamples)
+            continue;
 
         retriggerPending = retriggerPending || retrigger[i];
         quantGateOpen = gateOpen[i];
@@ -195,6 +199,140 @@ void ChopperChannel::process (float* samples, int numSamples, const bool* retrig
     // The record's fields only change towards the values the last sample leaves, so
     // publishing those once is what a reader at the end of the run would see either way.
     publishDisplay();
+}
+
+// The samples of a steady run that need none of its checks but the end of the segment, as
+// long as the input is taken at every sample (no sample-and-hold) and the window being
+// recorded is not read: no retrigger, no input near silence, no crossing that closes a
+// segment, no random draw due, no crossfade completing, no end fade. Which samples those
+// are is found first, in loops that decide nothing per sample and vectorise; the loop that
+// records and reads then tests only the end of the segment.
+// Returns the index of the first sample it did not process (start when it processed none).
+// Like processSteadyRun, it restates processSample: change them together.
+int ChopperChannel::processPlainRun (float* samples, int start, int end, const bool* retrigger, const bool* gateOpen,
+                                     float& levelerGainOfBlock) noexcept
+{
+    const auto fading = crossfadeRunning();
+    if (retriggerPending || srFactor != 1 || start >= end || playWindow == writeWindow || (fading && nextWindow == writeWindow))
+        return start;
+
+    auto limit = std::min (end, start + std::max (0, capacity - endFadeLength - writeLength));
+    if (fading)
+        limit = std::min (limit, start + std::max (0, crossfadeLength - 1 - crossfadePosition));
+    if (glitchProb > 0.0f)
+    {
+        const auto firstDraw = start + std::max (0, minGlitchGap - 1 - samplesSinceSwitch);
+        if (quantAmount < 0.01f)
+            limit = std::min (limit, firstDraw);
+        else if (firstDraw < limit)
+            limit = static_cast<int> (std::find (gateOpen + firstDraw, gateOpen + limit, true) - gateOpen);
+    }
+    limit = static_cast<int> (std::find (retrigger + start, retrigger + std::max (start, limit), true) - retrigger);
+
+    // A sample near silence may begin a silence; one whose biased value rises above zero from
+    // below closes a segment while recording. Not recording, no value is below -infinity.
+    const auto offset = dcOffset;
+    const auto crossingBelow = recordEnabled ? 0.0f : -std::numeric_limits<float>::infinity();
+    const auto stops = [offset, crossingBelow] (float x, float biasedBefore)
+    { return static_cast<int> (std::abs (x) < silenceLevel) | (static_cast<int> (biasedBefore < crossingBelow) & static_cast<int> (x + offset > 0.0f)); };
+    if (limit == start || stops (samples[start], previousBiased) != 0)
+        return start;
+    for (int from = start + 1; from < limit; from += stopGroup)
+    {
+        const auto count = std::min (stopGroup, limit - from);
+        auto found = 0;
+        for (int k = 0; k < count; ++k)
+            found |= stops (samples[from + k], samples[from + k - 1] + offset);
+        if (found != 0)
+        {
+            limit = from;
+            while (stops (samples[limit], samples[limit - 1] + offset) == 0)
+                ++limit;
+            break;
+        }
+    }
+
+    auto gain = levelerGainOfBlock;
+    auto position = playPosition;
+    auto incomingPosition = nextPosition;
+    auto fadeIn = fadeInCount;
+
+    const auto playLength = static_cast<float> (std::max (1, windowLength[static_cast<size_t> (playWindow)]));
+    const auto target = ToneStages::levelerTarget (levelerAmount, windowRms[static_cast<size_t> (playWindow)]);
+    const auto gainSettled = std::equal_to<float>() (gain + (target - gain) * ToneStages::levelerGlide, gain);
+    const SegmentReader readPlaying (windowData (playWindow), segmentLength (playWindow));
+    const SegmentReader readIncoming (windowData (fading ? nextWindow : playWindow), segmentLength (fading ? nextWindow : playWindow));
+    const auto reverse = playReverse;
+    const auto step = playReverse ? -rate : rate;
+    const auto incomingStep = nextReverse ? -rate : rate;
+    const auto outgoing = fading ? readPlaying (position) : 0.0f;
+    const auto* const gains = fading ? &crossfadeGains.at (crossfadeLength, crossfadePosition) : nullptr;
+
+    // No sample of the run reaches the window's end fade, so each is recorded as it is.
+    auto* const record = writableWindow (writeWindow) + writeLength;
+    const auto planned = limit - start;
+    auto n = 0;
+    // One loop for each combination of crossfading and gliding, so that neither is decided
+    // per sample.
+    const auto render = [&] (auto crossfading, auto gliding)
+    {
+        for (; n < planned; ++n)
+        {
+            auto nextPlayPosition = position;
+            float y;
+            if constexpr (crossfading)
+            {
+                y = outgoing * gains[n].outgoing + readIncoming (incomingPosition) * gains[n].incoming;
+                incomingPosition += incomingStep;
+            }
+            else
+            {
+                nextPlayPosition = position + step;
+                if (reverse ? nextPlayPosition < 0.0f : nextPlayPosition >= playLength)
+                    break;
+                y = readPlaying (position);
+            }
+
+            if (fadeIn < fadeInLength)
+            {
+                y = y * static_cast<float> (fadeIn) / static_cast<float> (fadeInLength);
+                ++fadeIn;
+            }
+
+            if constexpr (gliding)
+                gain = gain + (target - gain) * ToneStages::levelerGlide;
+            record[n] = samples[start + n];
+            samples[start + n] = y * gain;
+            position = nextPlayPosition;
+        }
+    };
+    using Yes = std::true_type;
+    using No = std::false_type;
+    if (fading)
+        gainSettled ? render (Yes {}, No {}) : render (Yes {}, Yes {});
+    else
+        gainSettled ? render (No {}, No {}) : render (No {}, Yes {});
+    levelerGainOfBlock = gain;
+    if (n == 0)
+        return start;
+
+    const auto lastInput = record[n - 1];
+    heldSample = lastInput;
+    holdCounter = 0;
+    previousInput = lastInput;
+    previousBiased = lastInput + offset;
+    silentCount = 0;
+    isSilent = false;
+    writeLength += n;
+    playPosition = position;
+    nextPosition = incomingPosition;
+    if (fading)
+        crossfadePosition += n;
+    samplesSinceSwitch = samplesSinceSwitch > std::numeric_limits<int>::max() - n ? std::numeric_limits<int>::max() : samplesSinceSwitch + n;
+    fadeInCount = fadeIn;
+    quantGateOpen = gateOpen[start + n - 1];
+    levelerTarget = target;
+    return start + n;
 }
 
 // The same steps as processSample for the samples in which nothing happens but recording

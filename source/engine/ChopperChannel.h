@@ -163,9 +163,13 @@ public:
     bool quantGateOpen = true;
 
 private:
+    static constexpr int stopGroup = 16;
+
     void advancePlayback() noexcept;
     // Steps 1 to 13 of a sample; the bit-depth quantiser, the last step, is left to the caller.
     float processSample (float x, float& gain) noexcept;
+    int processPlainRun (float* samples, int start, int end, const bool* retrigger, const bool* gateOpen,
+                         float& gain) noexcept;
     int processSteadyRun (float* samples, int start, int end, const bool* retrigger, const bool* gateOpen,
                           float& gain) noexcept;
     void closeSegment() noexcept;

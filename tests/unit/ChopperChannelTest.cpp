@@ -531,6 +531,12 @@ TEST (ChopperChannel, BlockProcessingEqualsSampleBySample)
               c.glitchProb = 0.3f;
               c.srFactor = 64;
           } },
+        // Frozen with every input sample taken: crossings close nothing while the recording
+        // runs into the window's end fade and stops at its end.
+        { "frozen", [] (ChopperChannel& c) {
+              c.recordEnabled = false;
+              c.glitchProb = 0.2f;
+          } },
         // A still read position with a gliding leveler, glitches due at every chance.
         { "still", [] (ChopperChannel& c) {
               c.rate = 0.0f;
