@@ -201,22 +201,21 @@ void ChopperChannel::process (float* samples, int numSamples, const bool* retrig
     publishDisplay();
 }
 
-// The samples of a steady run that need none of its checks but the end of the segment, as
-// long as the input is taken at every sample (no sample-and-hold) and the window being
-// recorded is not read: no retrigger, no input near silence, no crossing that closes a
-// segment, no random draw due, no crossfade completing, no end fade. Which samples those
-// are is found first, in loops that decide nothing per sample and vectorise; the loop that
-// records and reads then tests only the end of the segment.
+// The samples of a steady run that need none of its checks but the end of the segment,
+// while the window being recorded is not read: no retrigger, no input near silence, no
+// crossing that closes a segment, no random draw due, no crossfade completing, no end fade.
+// Which samples those are is found first, in loops that decide nothing per sample and
+// vectorise; the loop that records and reads then tests only the end of the segment.
 // Returns the index of the first sample it did not process (start when it processed none).
 // Like processSteadyRun, it restates processSample: change them together.
 int ChopperChannel::processPlainRun (float* samples, int start, int end, const bool* retrigger, const bool* gateOpen,
                                      float& levelerGainOfBlock) noexcept
 {
     const auto fading = crossfadeRunning();
-    if (retriggerPending || srFactor != 1 || start >= end || playWindow == writeWindow || (fading && nextWindow == writeWindow))
+    if (retriggerPending || start >= end || playWindow == writeWindow || (fading && nextWindow == writeWindow))
         return start;
 
-    auto limit = std::min (end, start + std::max (0, capacity - endFadeLength - writeLength));
+    auto limit = std::min ({ end, start + plainStretch, start + std::max (0, capacity - endFadeLength - writeLength) });
     if (fading)
         limit = std::min (limit, start + std::max (0, crossfadeLength - 1 - crossfadePosition));
     if (glitchProb > 0.0f)
@@ -228,26 +227,49 @@ int ChopperChannel::processPlainRun (float* samples, int start, int end, const b
             limit = static_cast<int> (std::find (gateOpen + firstDraw, gateOpen + limit, true) - gateOpen);
     }
     limit = static_cast<int> (std::find (retrigger + start, retrigger + std::max (start, limit), true) - retrigger);
+    if (limit == start)
+        return start;
 
-    // A sample near silence may begin a silence; one whose biased value rises above zero from
-    // below closes a segment while recording. Not recording, no value is below -infinity.
+    // The held input: every sample of it without sample-and-hold, otherwise the sample taken
+    // at each factor-th call (the first after firstTake samples) until the next is taken.
+    const auto factor = srFactor;
+    const auto firstTake = std::max (0, factor - 1 - holdCounter);
+    std::array<float, plainStretch> heldInput;
+    const float* held = samples + start;
+    if (factor > 1)
+    {
+        const auto length = limit - start;
+        std::fill_n (heldInput.begin(), std::min (firstTake, length), heldSample);
+        for (int take = firstTake; take < length; take += factor)
+            std::fill_n (heldInput.begin() + take, std::min (factor, length - take), samples[start + take]);
+        held = heldInput.data();
+    }
+
+    // A sample near silence may begin a silence; a held value whose biased value rises above
+    // zero from below closes a segment while recording. Not recording, no value is below
+    // -infinity.
     const auto offset = dcOffset;
     const auto crossingBelow = recordEnabled ? 0.0f : -std::numeric_limits<float>::infinity();
-    const auto stops = [offset, crossingBelow] (float x, float biasedBefore)
-    { return static_cast<int> (std::abs (x) < silenceLevel) | (static_cast<int> (biasedBefore < crossingBelow) & static_cast<int> (x + offset > 0.0f)); };
-    if (limit == start || stops (samples[start], previousBiased) != 0)
-        return start;
-    for (int from = start + 1; from < limit; from += stopGroup)
+    const auto stops = [offset, crossingBelow] (float x, float heldValue, float biasedBefore)
     {
-        const auto count = std::min (stopGroup, limit - from);
+        return static_cast<int> (std::abs (x) < silenceLevel)
+             | (static_cast<int> (biasedBefore < crossingBelow) & static_cast<int> (heldValue + offset > 0.0f));
+    };
+    if (stops (samples[start], held[0], previousBiased) != 0)
+        return start;
+    for (int from = 1; from < limit - start; from += stopGroup)
+    {
+        const auto* const x = samples + start;
+        const auto count = std::min (stopGroup, limit - start - from);
         auto found = 0;
-        for (int k = 0; k < count; ++k)
-            found |= stops (samples[from + k], samples[from + k - 1] + offset);
+        for (int k = from; k < from + count; ++k)
+            found |= stops (x[k], held[k], held[k - 1] + offset);
         if (found != 0)
         {
-            limit = from;
-            while (stops (samples[limit], samples[limit - 1] + offset) == 0)
-                ++limit;
+            auto k = from;
+            while (stops (x[k], held[k], held[k - 1] + offset) == 0)
+                ++k;
+            limit = start + k;
             break;
         }
     }
@@ -256,6 +278,7 @@ int ChopperChannel::processPlainRun (float* samples, int start, int end, const b
     auto position = playPosition;
     auto incomingPosition = nextPosition;
     auto fadeIn = fadeInCount;
+    auto lastInput = previousInput;
 
     const auto playLength = static_cast<float> (std::max (1, windowLength[static_cast<size_t> (playWindow)]));
     const auto target = ToneStages::levelerTarget (levelerAmount, windowRms[static_cast<size_t> (playWindow)]);
@@ -268,7 +291,7 @@ int ChopperChannel::processPlainRun (float* samples, int start, int end, const b
     const auto outgoing = fading ? readPlaying (position) : 0.0f;
     const auto* const gains = fading ? &crossfadeGains.at (crossfadeLength, crossfadePosition) : nullptr;
 
-    // No sample of the run reaches the window's end fade, so each is recorded as it is.
+    // No sample of the run reaches the window's end fade, so each is recorded as it is held.
     auto* const record = writableWindow (writeWindow) + writeLength;
     const auto planned = limit - start;
     auto n = 0;
@@ -301,7 +324,8 @@ int ChopperChannel::processPlainRun (float* samples, int start, int end, const b
 
             if constexpr (gliding)
                 gain = gain + (target - gain) * ToneStages::levelerGlide;
-            record[n] = samples[start + n];
+            lastInput = samples[start + n];
+            record[n] = held[n];
             samples[start + n] = y * gain;
             position = nextPlayPosition;
         }
@@ -316,11 +340,10 @@ int ChopperChannel::processPlainRun (float* samples, int start, int end, const b
     if (n == 0)
         return start;
 
-    const auto lastInput = record[n - 1];
-    heldSample = lastInput;
-    holdCounter = 0;
+    heldSample = record[n - 1];
+    holdCounter = n <= firstTake ? holdCounter + n : (n - 1 - firstTake) % factor;
     previousInput = lastInput;
-    previousBiased = lastInput + offset;
+    previousBiased = record[n - 1] + offset;
     silentCount = 0;
     isSilent = false;
     writeLength += n;

@@ -163,6 +163,7 @@ public:
     bool quantGateOpen = true;
 
 private:
+    static constexpr int plainStretch = 256;
     static constexpr int stopGroup = 16;
 
     void advancePlayback() noexcept;
