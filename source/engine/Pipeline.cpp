@@ -270,36 +270,43 @@ void Pipeline::processSlice (juce::AudioBuffer<float>& buffer, const juce::MidiB
         }
         else
         {
-            for (int i = 0; i < length; ++i)
+            // Between boundaries every sample is alike: the grid counts on and the gate stays
+            // open while its window runs down. Each stretch up to the next boundary is filled
+            // at once, then the boundary itself is marked.
+            for (int i = 0; i < length;)
             {
-                auto boundary = false;
+                auto boundary = length;
                 if (locked)
                 {
-                    boundary = start + i == timelineGrid.nextBoundary();
-                    if (boundary)
-                        timelineGrid.passBoundary();
-                    tempoClock.gridCounter = boundary ? 0 : tempoClock.gridCounter + 1;
+                    if (const auto next = timelineGrid.nextBoundary() - start; next >= i)
+                        boundary = juce::jmin (length, next);
                 }
                 else if (gridActive)
                 {
-                    if (++tempoClock.gridCounter >= segmentSamples)
-                    {
-                        boundary = true;
-                        tempoClock.gridCounter = 0;
-                    }
-                }
-                else
-                {
-                    tempoClock.gridCounter = 0;
+                    boundary = juce::jmin (length, i + juce::jmax (0, segmentSamples - 1 - tempoClock.gridCounter));
                 }
 
-                retrigger[0][i] = retrigger[1][i] = boundary && syncOn;
-                if (boundary && quantOn)
+                const auto between = boundary - i;
+                tempoClock.gridCounter = locked || gridActive ? tempoClock.gridCounter + between : 0;
+                std::fill_n (retrigger[0] + i, between, false);
+                std::fill_n (retrigger[1] + i, between, false);
+                const auto gateRemaining = gateAlwaysOpen ? between : juce::jmin (quantWindowCounter, between);
+                std::fill_n (gateOpen + i, gateRemaining, true);
+                std::fill_n (gateOpen + i + gateRemaining, between - gateRemaining, false);
+                quantWindowCounter -= juce::jmin (quantWindowCounter, between);
+                if (boundary == length)
+                    break;
+
+                if (locked)
+                    timelineGrid.passBoundary();
+                tempoClock.gridCounter = 0;
+                retrigger[0][boundary] = retrigger[1][boundary] = syncOn;
+                if (quantOn)
                     quantWindowCounter = 256;
-
-                gateOpen[i] = gateAlwaysOpen || quantWindowCounter > 0;
+                gateOpen[boundary] = gateAlwaysOpen || quantWindowCounter > 0;
                 if (quantWindowCounter > 0)
                     --quantWindowCounter;
+                i = boundary + 1;
             }
 
             if (detectorOn && numChopped > 0)
