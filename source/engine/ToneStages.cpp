@@ -2,9 +2,12 @@
 
 #include "engine/FastMath.h"
 
+// The block stages below are built twice, for AVX2 and for any x86-64, and the loader picks
+// what the processor runs. Both do the same float operations in the same order (AVX2 brings
+// no fused multiply-add), so they give the same samples; AVX2 does eight at a time.
 namespace ToneStages
 {
-void applyDrive (float* samples, int numSamples, float drive) noexcept
+[[gnu::target_clones ("avx2", "default")]] void applyDrive (float* samples, int numSamples, float drive) noexcept
 {
     if (! (drive > driveOffAtOrBelow))
         return;
@@ -14,7 +17,7 @@ void applyDrive (float* samples, int numSamples, float drive) noexcept
         samples[i] = makeUp * FastMath::tanh (drive * samples[i]);
 }
 
-void applyDriveRamp (float* samples, int numSamples, float from, float to) noexcept
+[[gnu::target_clones ("avx2", "default")]] void applyDriveRamp (float* samples, int numSamples, float from, float to) noexcept
 {
     if (numSamples <= 0)
         return;
@@ -28,7 +31,7 @@ void applyDriveRamp (float* samples, int numSamples, float from, float to) noexc
     }
 }
 
-void applyClipper (float* samples, int numSamples) noexcept
+[[gnu::target_clones ("avx2", "default")]] void applyClipper (float* samples, int numSamples) noexcept
 {
     constexpr float knee = 0.8f;
     constexpr int runLength = 32;
