@@ -38,18 +38,25 @@ void WaveformFeed::captureInput (const float* input, int numSamples) noexcept
 
 void WaveformFeed::append (const float* output, int numSamples, int playWindow) noexcept
 {
-    const auto count = std::min (numSamples, ringSize);
+    const auto count = static_cast<std::uint32_t> (std::min (numSamples, ringSize));
     const auto start = writeCount.load (std::memory_order_relaxed);
     const auto code = static_cast<std::uint8_t> (playWindow & 15);
 
-    for (int i = 0; i < count; ++i)
+    // The entries up to the ring's end, then the rest from its start.
+    const auto first = start & indexMask;
+    const auto head = std::min (count, static_cast<std::uint32_t> (ringSize) - first);
+    const auto storeRun = [&] (std::uint32_t to, std::uint32_t from, std::uint32_t length)
     {
-        const auto k = (start + static_cast<std::uint32_t> (i)) & indexMask;
-        store (outputRing[k], output[i]);
-        store (inputRing[k], inputScratch[(size_t) i]);
-        store (windowRing[k], code);
-    }
-    writeCount.store (start + static_cast<std::uint32_t> (count), std::memory_order_release);
+        for (std::uint32_t i = 0; i < length; ++i)
+        {
+            store (outputRing[to + i], output[from + i]);
+            store (inputRing[to + i], inputScratch[from + i]);
+            store (windowRing[to + i], code);
+        }
+    };
+    storeRun (first, 0, head);
+    storeRun (0, head, count - head);
+    writeCount.store (start + count, std::memory_order_release);
 }
 
 int WaveformFeed::take (float* output, float* input, std::uint8_t* window, int maxEntries) noexcept
