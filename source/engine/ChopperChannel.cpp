@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -54,6 +55,22 @@ private:
 };
 
 const CrossfadeGains crossfadeGains;
+
+// The first index in from..to - 1 whose flag is set, or to. Sixteen flags are tested at once,
+// as two words.
+int firstSet (const bool* flags, int from, int to) noexcept
+{
+    for (; from + 16 <= to; from += 16)
+    {
+        std::array<std::uint64_t, 2> words;
+        std::memcpy (words.data(), flags + from, sizeof (words));
+        if ((words[0] | words[1]) != 0)
+            break;
+    }
+    while (from < to && ! flags[from])
+        ++from;
+    return from;
+}
 
 template <typename T>
 void publish (T& field, T value) noexcept
@@ -224,9 +241,9 @@ int ChopperChannel::processPlainRun (float* samples, int start, int end, const b
         if (quantAmount < 0.01f)
             limit = std::min (limit, firstDraw);
         else if (firstDraw < limit)
-            limit = static_cast<int> (std::find (gateOpen + firstDraw, gateOpen + limit, true) - gateOpen);
+            limit = firstSet (gateOpen, firstDraw, limit);
     }
-    limit = static_cast<int> (std::find (retrigger + start, retrigger + std::max (start, limit), true) - retrigger);
+    limit = firstSet (retrigger, start, limit);
     if (limit == start)
         return start;
 
@@ -238,10 +255,16 @@ int ChopperChannel::processPlainRun (float* samples, int start, int end, const b
     const float* held = samples + start;
     if (factor > 1)
     {
-        const auto length = limit - start;
-        std::fill_n (heldInput.begin(), std::min (firstTake, length), heldSample);
-        for (int take = firstTake; take < length; take += factor)
-            std::fill_n (heldInput.begin() + take, std::min (factor, length - take), samples[start + take]);
+        auto value = heldSample;
+        for (int k = 0, take = firstTake; k < limit - start; ++k)
+        {
+            if (k == take)
+            {
+                value = samples[start + k];
+                take += factor;
+            }
+            heldInput[static_cast<size_t> (k)] = value;
+        }
         held = heldInput.data();
     }
 
