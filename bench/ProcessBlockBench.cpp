@@ -8,6 +8,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -46,70 +47,117 @@ enum class Host
     playingLocked
 };
 
-void processStereo (benchmark::State& state, bool everythingOn, Host host = Host::none)
+// The plug-in with its input, one block at a time.
+class StereoEngine
 {
-    constexpr auto blockSize = benchmarkWork::blockSize;
-    BrammoltProcessor processor;
-    if (everythingOn)
-        switchEverythingOn (processor);
-    gridFixture::Transport transport;
-    transport.playing = true;
-    transport.bpm = 123.7;
-    if (host != Host::none)
-        processor.setPlayHead (&transport);
-    setParameter (processor, ParameterIds::gridLock, host == Host::playingLocked ? 1.0f : 0.0f);
-    processor.prepareToPlay (sampleRate, blockSize);
-    for (auto& channel : processor.pipeline.channels)
-        channel.seed (7);
+public:
+    StereoEngine (bool everythingOn, Host host)
+    {
+        if (everythingOn)
+            switchEverythingOn (processor);
+        transport.playing = true;
+        transport.bpm = 123.7;
+        if (host != Host::none)
+            processor.setPlayHead (&transport);
+        setParameter (processor, ParameterIds::gridLock, host == Host::playingLocked ? 1.0f : 0.0f);
+        processor.prepareToPlay (sampleRate, blockSize);
+        for (auto& channel : processor.pipeline.channels)
+            channel.seed (7);
+    }
 
-    benchmarkWork::InputFeed input;
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
+    ~StereoEngine() { processor.setPlayHead (nullptr); }
 
-    for (auto _ : state)
+    void processBlock()
     {
         input.fill (buffer);
         processor.processBlock (buffer, midi);
         transport.ppq += blockSize * transport.bpm / (60.0 * sampleRate);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
-    processor.setPlayHead (nullptr);
-    reportRealTime (state, blockSize);
+
+    static constexpr auto blockSize = benchmarkWork::blockSize;
+
+private:
+    BrammoltProcessor processor;
+    gridFixture::Transport transport;
+    benchmarkWork::InputFeed input;
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::MidiBuffer midi;
+};
+
+void processStereo (benchmark::State& state, bool everythingOn, Host host = Host::none)
+{
+    StereoEngine engine (everythingOn, host);
+    for (auto _ : state)
+        engine.processBlock();
+    reportRealTime (state, StereoEngine::blockSize);
 }
 
 // The floors every figure above is read against, in the same run: the input fed the same
 // way and written to an output, once as a plain stereo copy and once through the library's
 // tanhf, one call per sample.
-template <typename Shape> void processFloor (benchmark::State& state, Shape&& shape)
+template <typename Shape>
+class Floor
 {
-    constexpr auto blockSize = benchmarkWork::blockSize;
-    benchmarkWork::InputFeed input;
-    juce::AudioBuffer<float> buffer (2, blockSize), output (2, blockSize);
-    for (auto _ : state)
+public:
+    explicit Floor (Shape shapeToUse) : shape (shapeToUse) {}
+
+    void processBlock()
     {
         input.fill (buffer);
         for (int c = 0; c < 2; ++c)
-            shape (buffer.getReadPointer (c), output.getWritePointer (c), blockSize);
+            shape (buffer.getReadPointer (c), output.getWritePointer (c), benchmarkWork::blockSize);
         benchmark::DoNotOptimize (output.getReadPointer (0));
         benchmark::ClobberMemory();
     }
-    reportRealTime (state, blockSize);
+
+private:
+    Shape shape;
+    benchmarkWork::InputFeed input;
+    juce::AudioBuffer<float> buffer { 2, benchmarkWork::blockSize }, output { 2, benchmarkWork::blockSize };
+};
+
+const auto stereoCopy = [] (const float* in, float* out, int n) { std::copy_n (in, n, out); };
+const auto tanhPerSample = [] (const float* in, float* out, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = tanhf (in[i]);
+};
+
+template <typename Shape>
+void processFloor (benchmark::State& state, Shape shape)
+{
+    Floor floor (shape);
+    for (auto _ : state)
+        floor.processBlock();
+    reportRealTime (state, benchmarkWork::blockSize);
 }
 
-void BM_FloorStereoCopy (benchmark::State& state)
+void BM_FloorStereoCopy (benchmark::State& state) { processFloor (state, stereoCopy); }
+void BM_FloorTanhPerSample (benchmark::State& state) { processFloor (state, tanhPerSample); }
+
+// The engine's time over the tanhf floor's, the two taking turns block by block so that both
+// meet the same machine: a shared or throttled processor slows them alike.
+void ratioToTanhFloor (benchmark::State& state, bool everythingOn)
 {
-    processFloor (state, [] (const float* in, float* out, int n) { std::copy_n (in, n, out); });
+    using Clock = std::chrono::steady_clock;
+    StereoEngine engine (everythingOn, Host::none);
+    Floor floor (tanhPerSample);
+    Clock::duration engineTime {}, floorTime {};
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        floor.processBlock();
+        const auto between = Clock::now();
+        engine.processBlock();
+        floorTime += between - start;
+        engineTime += Clock::now() - between;
+    }
+    state.counters["x tanhf floor"] = std::chrono::duration<double> (engineTime) / std::chrono::duration<double> (floorTime);
 }
 
-void BM_FloorTanhPerSample (benchmark::State& state)
-{
-    processFloor (state,
-                  [] (const float* in, float* out, int n)
-                  {
-                      for (int i = 0; i < n; ++i)
-                          out[i] = tanhf (in[i]);
-                  });
-}
+void BM_RatioToTanhFloorDefaults (benchmark::State& state) { ratioToTanhFloor (state, false); }
+void BM_RatioToTanhFloorEverythingOn (benchmark::State& state) { ratioToTanhFloor (state, true); }
 
 void BM_ProcessBlockDefaults (benchmark::State& state) { processStereo (state, false); }
 void BM_ProcessBlockEverythingOn (benchmark::State& state) { processStereo (state, true); }
@@ -276,6 +324,8 @@ BENCHMARK (BM_ProcessBlockDefaults)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessBlockEverythingOn)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessBlockEverythingOnHostPlaying)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessBlockEverythingOnGridLocked)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_RatioToTanhFloorDefaults)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_RatioToTanhFloorEverythingOn)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_TimelineGridBlock);
 BENCHMARK (BM_GridErrorOverTenMinutes)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (BM_ChannelEverythingOn)->Unit (benchmark::kMicrosecond);
