@@ -1,11 +1,11 @@
 #include "engine/ChopperChannel.h"
 
+#include "engine/FlagSearch.h"
 #include "engine/SegmentTaper.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -55,22 +55,6 @@ private:
 };
 
 const CrossfadeGains crossfadeGains;
-
-// The first index in from..to - 1 whose flag is set, or to. Sixteen flags are tested at once,
-// as two words.
-int firstSet (const bool* flags, int from, int to) noexcept
-{
-    for (; from + 16 <= to; from += 16)
-    {
-        std::array<std::uint64_t, 2> words;
-        std::memcpy (words.data(), flags + from, sizeof (words));
-        if ((words[0] | words[1]) != 0)
-            break;
-    }
-    while (from < to && ! flags[from])
-        ++from;
-    return from;
-}
 
 template <typename T>
 void publish (T& field, T value) noexcept

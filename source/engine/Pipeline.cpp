@@ -10,6 +10,7 @@ namespace
 // Samples whose grid, gate and detector decisions are worked out together before the
 // channels process them; the channels are independent, so this equals sample-by-sample.
 constexpr int eventRunLength = 256;
+static_assert (static_cast<std::size_t> (eventRunLength) <= TransientDetector::maxRun);
 
 // juce::dsp::Gain keeps one gain per sample of what it processes on the stack.
 constexpr int gainRunLength = 1024;
