@@ -1,6 +1,6 @@
 #include "engine/ChopperChannel.h"
 
-#include "engine/FlagSearch.h"
+#include "engine/RunSearch.h"
 #include "engine/SegmentTaper.h"
 
 #include <algorithm>
@@ -216,7 +216,7 @@ int ChopperChannel::processPlainRun (float* samples, int start, int end, const b
     if (retriggerPending || start >= end || playWindow == writeWindow || (fading && nextWindow == writeWindow))
         return start;
 
-    auto limit = std::min ({ end, start + plainStretch, start + std::max (0, capacity - endFadeLength - writeLength) });
+    auto limit = std::min (end, start + std::max (0, capacity - endFadeLength - writeLength));
     if (fading)
         limit = std::min (limit, start + std::max (0, crossfadeLength - 1 - crossfadePosition));
     if (glitchProb > 0.0f)
@@ -231,61 +231,40 @@ int ChopperChannel::processPlainRun (float* samples, int start, int end, const b
     if (limit == start)
         return start;
 
-    // The held input: every sample of it without sample-and-hold, otherwise the sample taken
-    // at each factor-th call (the first after firstTake samples) until the next is taken.
+    // The input is taken (held) at every factor-th sample, the first after firstTake samples.
+    // A sample near silence may begin a silence; a taken value whose biased value rises above
+    // zero from below closes a segment while recording. Not recording, no value is below
+    // -infinity. Only taken samples change the held value, so only they can cross.
     const auto factor = srFactor;
     const auto firstTake = std::max (0, factor - 1 - holdCounter);
-    std::array<float, plainStretch> heldInput;
-    const float* held = samples + start;
-    if (factor > 1)
-    {
-        auto value = heldSample;
-        for (int k = 0, take = firstTake; k < limit - start; ++k)
-        {
-            if (k == take)
-            {
-                value = samples[start + k];
-                take += factor;
-            }
-            heldInput[static_cast<size_t> (k)] = value;
-        }
-        held = heldInput.data();
-    }
-
-    // A sample near silence may begin a silence; a held value whose biased value rises above
-    // zero from below closes a segment while recording. Not recording, no value is below
-    // -infinity.
+    const auto* const x = samples + start;
     const auto offset = dcOffset;
     const auto crossingBelow = recordEnabled ? 0.0f : -std::numeric_limits<float>::infinity();
-    const auto stops = [offset, crossingBelow] (float x, float heldValue, float biasedBefore)
-    {
-        return static_cast<int> (std::abs (x) < silenceLevel)
-             | (static_cast<int> (biasedBefore < crossingBelow) & static_cast<int> (heldValue + offset > 0.0f));
-    };
-    if (stops (samples[start], held[0], previousBiased) != 0)
+    const auto nearSilence = [] (float value) { return static_cast<int> (std::abs (value) < silenceLevel); };
+    const auto crosses = [offset, crossingBelow] (float biasedBefore, float taken)
+    { return static_cast<int> (biasedBefore < crossingBelow) & static_cast<int> (taken + offset > 0.0f); };
+
+    if ((nearSilence (x[0]) | crosses (previousBiased, firstTake == 0 ? x[0] : heldSample)) != 0)
         return start;
-    for (int from = 1; from < limit - start; from += stopGroup)
+    auto length = limit - start;
+    if (factor == 1)
+        length = firstWhere (1, length, [&] (int k) { return nearSilence (x[k]) | crosses (x[k - 1] + offset, x[k]); });
+    else
     {
-        const auto* const x = samples + start;
-        const auto count = std::min (stopGroup, limit - start - from);
-        auto found = 0;
-        for (int k = from; k < from + count; ++k)
-            found |= stops (x[k], held[k], held[k - 1] + offset);
-        if (found != 0)
-        {
-            auto k = from;
-            while (stops (x[k], held[k], held[k - 1] + offset) == 0)
-                ++k;
-            limit = start + k;
-            break;
-        }
+        length = firstWhere (1, length, [&] (int k) { return nearSilence (x[k]); });
+        for (auto take = firstTake == 0 ? factor : firstTake; take < length; take += factor)
+            if (crosses ((take - factor >= firstTake ? x[take - factor] : heldSample) + offset, x[take]) != 0)
+                length = take;
     }
+    limit = start + length;
 
     auto gain = levelerGainOfBlock;
     auto position = playPosition;
     auto incomingPosition = nextPosition;
     auto fadeIn = fadeInCount;
     auto lastInput = previousInput;
+    auto held = heldSample;
+    auto nextTake = firstTake;
 
     const auto playLength = static_cast<float> (std::max (1, windowLength[static_cast<size_t> (playWindow)]));
     const auto target = ToneStages::levelerTarget (levelerAmount, windowRms[static_cast<size_t> (playWindow)]);
@@ -302,9 +281,9 @@ int ChopperChannel::processPlainRun (float* samples, int start, int end, const b
     auto* const record = writableWindow (writeWindow) + writeLength;
     const auto planned = limit - start;
     auto n = 0;
-    // One loop for each combination of crossfading and gliding, so that neither is decided
-    // per sample.
-    const auto render = [&] (auto crossfading, auto gliding)
+    // One loop for each combination of crossfading, gliding and holding, so that none of them
+    // is decided per sample.
+    const auto render = [&] (auto crossfading, auto gliding, auto holding)
     {
         for (; n < planned; ++n)
         {
@@ -331,26 +310,33 @@ int ChopperChannel::processPlainRun (float* samples, int start, int end, const b
 
             if constexpr (gliding)
                 gain = gain + (target - gain) * ToneStages::levelerGlide;
-            lastInput = samples[start + n];
-            record[n] = held[n];
+            lastInput = x[n];
+            if (! holding || n == nextTake)
+            {
+                held = lastInput;
+                nextTake += factor;
+            }
+            record[n] = held;
             samples[start + n] = y * gain;
             position = nextPlayPosition;
         }
     };
+    const auto renderHolding = [&] (auto crossfading, auto gliding)
+    { factor == 1 ? render (crossfading, gliding, std::false_type {}) : render (crossfading, gliding, std::true_type {}); };
     using Yes = std::true_type;
     using No = std::false_type;
     if (fading)
-        gainSettled ? render (Yes {}, No {}) : render (Yes {}, Yes {});
+        gainSettled ? renderHolding (Yes {}, No {}) : renderHolding (Yes {}, Yes {});
     else
-        gainSettled ? render (No {}, No {}) : render (No {}, Yes {});
+        gainSettled ? renderHolding (No {}, No {}) : renderHolding (No {}, Yes {});
     levelerGainOfBlock = gain;
     if (n == 0)
         return start;
 
-    heldSample = record[n - 1];
+    heldSample = held;
     holdCounter = n <= firstTake ? holdCounter + n : (n - 1 - firstTake) % factor;
     previousInput = lastInput;
-    previousBiased = record[n - 1] + offset;
+    previousBiased = held + offset;
     silentCount = 0;
     isSilent = false;
     writeLength += n;

@@ -163,8 +163,6 @@ public:
     bool quantGateOpen = true;
 
 private:
-    static constexpr int plainStretch = 256;
-    static constexpr int stopGroup = 16;
 
     void advancePlayback() noexcept;
     // Steps 1 to 13 of a sample; the bit-depth quantiser, the last step, is left to the caller.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FlagSearch.h"
+#include "engine/RunSearch.h"
 
 #include <algorithm>
 #include <array>

@@ -47,10 +47,11 @@ TEST (TransientDetector, RunsFireWhereTheRuleFiresSampleBySample)
     for (std::size_t i = 0; i < input.size(); ++i)
     {
         const auto burst = (i % 4100 < 300 ? 0.9f : 0.02f) * (i % 20000 > 17000 ? 0.0f : 1.0f);
-        input[i] = { burst * noise (random), (i % 3100 < 90 ? 0.8f : 0.05f) * noise (random) };
+        input[i] = {burst * noise (random), (i % 3100 < 90 ? 0.8f : 0.05f) * noise (random)};
     }
 
-    for (const auto& [sampleRate, trans, channels] : { std::tuple { 48000.0, 0.3f, 1 }, { 48000.0, 0.3f, 2 }, { 1000.0, 0.0f, 2 } })
+    for (const auto& [sampleRate, trans, channels] :
+         {std::tuple{48000.0, 0.3f, 1}, {48000.0, 0.3f, 2}, {1000.0, 0.0f, 2}})
     {
         const TransientDetector::Settings settings (sampleRate, trans);
         TransientDetector detector;
@@ -61,7 +62,7 @@ TEST (TransientDetector, RunsFireWhereTheRuleFiresSampleBySample)
         {
             const auto length = std::min (static_cast<std::size_t> (runLength (random)), input.size() - start);
             std::array<std::array<float, TransientDetector::maxRun>, 2> run;
-            std::array<std::array<bool, TransientDetector::maxRun>, 2> marks {}, expected {};
+            std::array<std::array<bool, TransientDetector::maxRun>, 2> marks{}, expected{};
             for (std::size_t i = 0; i < length; ++i)
                 for (std::size_t c = 0; c < 2; ++c)
                 {
@@ -69,8 +70,8 @@ TEST (TransientDetector, RunsFireWhereTheRuleFiresSampleBySample)
                     marks[c][i] = expected[c][i] = (start + i) % 977 == 0;
                 }
 
-            const float* samples[] = { run[0].data(), run[1].data() };
-            bool* retrigger[] = { marks[0].data(), marks[1].data() };
+            const float* samples[] = {run[0].data(), run[1].data()};
+            bool* retrigger[] = {marks[0].data(), marks[1].data()};
             detector.process (samples, channels, static_cast<int> (length), settings, retrigger);
             for (std::size_t c = 0; c < static_cast<std::size_t> (channels); ++c)
                 for (std::size_t i = 0; i < length; ++i)
@@ -78,7 +79,8 @@ TEST (TransientDetector, RunsFireWhereTheRuleFiresSampleBySample)
 
             ASSERT_EQ (marks, expected) << sampleRate << " Hz, " << channels << " channels, run at " << start;
             for (std::size_t c = 0; c < 2; ++c)
-                fired += static_cast<int> (std::count (marks[c].begin(), marks[c].begin() + static_cast<std::ptrdiff_t> (length), true));
+                fired += static_cast<int> (
+                    std::count (marks[c].begin(), marks[c].begin() + static_cast<std::ptrdiff_t> (length), true));
             start += length;
         }
         EXPECT_GT (fired, 100);
