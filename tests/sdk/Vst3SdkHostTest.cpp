@@ -108,9 +108,12 @@ TEST (Vst3SdkHost, BusesParametersAndTexts)
     componentPoint->connect (controllerPoint);
     controllerPoint->connect (componentPoint);
 
-
-    // The framework may append its own bypass parameter; ours come first, in order.
-    ASSERT_GE (edit->getParameterCount(), static_cast<int32> (parameterTable.size()));
+    // Ours come first, in order, and only the framework's bypass follows: no MIDI controller
+    // parameters, since Brammolt reads none.
+    ASSERT_EQ (edit->getParameterCount(), static_cast<int32> (parameterTable.size()) + 1);
+    ParameterInfo bypass {};
+    ASSERT_EQ (edit->getParameterInfo (static_cast<int32> (parameterTable.size()), bypass), kResultOk);
+    EXPECT_TRUE ((bypass.flags & ParameterInfo::kIsBypass) != 0);
     for (int32 i = 0; i < static_cast<int32> (parameterTable.size()); ++i)
     {
         const auto& expected = parameterTable[static_cast<size_t> (i)];
