@@ -1,6 +1,7 @@
 #include "engine/WaveformFeed.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace
 {
@@ -17,16 +18,18 @@ T load (T& entry) noexcept
 {
     return std::atomic_ref<T> (entry).load (std::memory_order_relaxed);
 }
+std::uint64_t packEntry (float output, float input) noexcept
+{
+    return std::bit_cast<std::uint32_t> (output) | (std::uint64_t { std::bit_cast<std::uint32_t> (input) } << 32);
+}
 } // namespace
 
 void WaveformFeed::clear (std::uint32_t startCount) noexcept
 {
-    for (int i = 0; i < ringSize; ++i)
-    {
-        store (outputRing[(size_t) i], 0.0f);
-        store (inputRing[(size_t) i], 0.0f);
-        store (windowRing[(size_t) i], std::uint8_t {});
-    }
+    for (auto& entry : entries)
+        store (entry, std::uint64_t {});
+    for (auto& word : windowWords)
+        store (word, std::uint64_t {});
     writeCount.store (startCount, std::memory_order_release);
     readCount.store (startCount, std::memory_order_release);
 }
@@ -45,18 +48,31 @@ void WaveformFeed::append (const float* output, int numSamples, int playWindow) 
     // The entries up to the ring's end, then the rest from its start.
     const auto first = start & indexMask;
     const auto head = std::min (count, static_cast<std::uint32_t> (ringSize) - first);
-    const auto storeRun = [&] (std::uint32_t to, std::uint32_t from, std::uint32_t length)
+    const auto storeEntries = [this, output] (std::uint32_t to, std::uint32_t from, std::uint32_t length)
     {
         for (std::uint32_t i = 0; i < length; ++i)
-        {
-            store (outputRing[to + i], output[from + i]);
-            store (inputRing[to + i], inputScratch[from + i]);
-            store (windowRing[to + i], code);
-        }
+            store (entries[to + i], packEntry (output[from + i], inputScratch[from + i]));
     };
-    storeRun (first, 0, head);
-    storeRun (0, head, count - head);
+    storeEntries (first, 0, head);
+    storeEntries (0, head, count - head);
+    storeWindows (first, head, code);
+    storeWindows (0, count - head, code);
     writeCount.store (start + count, std::memory_order_release);
+}
+
+void WaveformFeed::storeWindows (std::uint32_t first, std::uint32_t count, std::uint8_t code) noexcept
+{
+    const auto everyByte = code * std::uint64_t { 0x0101010101010101 };
+    for (auto at = first; at < first + count;)
+    {
+        auto& word = windowWords[at / windowsPerWord];
+        const auto from = at % windowsPerWord;
+        const auto to = std::min (windowsPerWord, from + (first + count - at));
+        // Only this writer stores words, so the bytes outside the range are its own.
+        const auto bytes = (to - from == windowsPerWord ? ~std::uint64_t {} : ((std::uint64_t { 1 } << (8 * (to - from))) - 1)) << (8 * from);
+        store (word, (load (word) & ~bytes) | (everyByte & bytes));
+        at += to - from;
+    }
 }
 
 int WaveformFeed::take (float* output, float* input, std::uint8_t* window, int maxEntries) noexcept
@@ -77,9 +93,10 @@ int WaveformFeed::take (float* output, float* input, std::uint8_t* window, int m
     for (int i = 0; i < count; ++i)
     {
         const auto k = (taken + static_cast<std::uint32_t> (i)) & indexMask;
-        output[i] = load (outputRing[k]);
-        input[i] = load (inputRing[k]);
-        window[i] = load (windowRing[k]);
+        const auto entry = load (entries[k]);
+        output[i] = std::bit_cast<float> (static_cast<std::uint32_t> (entry));
+        input[i] = std::bit_cast<float> (static_cast<std::uint32_t> (entry >> 32));
+        window[i] = static_cast<std::uint8_t> (load (windowWords[k / windowsPerWord]) >> (8 * (k % windowsPerWord)));
     }
     readCount.store (taken + static_cast<std::uint32_t> (count), std::memory_order_release);
     return count;

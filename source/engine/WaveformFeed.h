@@ -34,9 +34,14 @@ public:
     std::uint32_t getReadCount() const noexcept { return readCount.load (std::memory_order_acquire); }
 
 private:
-    std::array<float, ringSize> outputRing {};
-    std::array<float, ringSize> inputRing {};
-    std::array<std::uint8_t, ringSize> windowRing {};
+    static constexpr std::uint32_t windowsPerWord = 8;
+
+    void storeWindows (std::uint32_t first, std::uint32_t count, std::uint8_t code) noexcept;
+
+    // An entry's output in the low 32 bits, its input in the high ones; eight entries' windows
+    // to a word, the first in the lowest byte. Fewer, wider stores than a ring each.
+    std::array<std::uint64_t, ringSize> entries {};
+    std::array<std::uint64_t, ringSize / windowsPerWord> windowWords {};
     std::atomic<std::uint32_t> writeCount { 0 };
     std::atomic<std::uint32_t> readCount { 0 };
     std::array<float, ringSize> inputScratch {};

@@ -514,11 +514,12 @@ TEST (Pipeline, FeedCarriesChannelZeroAcrossTheCounterWrap)
     const auto start = 0xffffffffu - 700u;
     feed.clear (start);
 
-    std::vector<float> gained;
+    std::vector<int> playing;
     for (int block = 0; block < 3; ++block)
     {
         engine.process (512, sine);
         EXPECT_EQ (feed.getWriteCount(), start + 512u * static_cast<unsigned> (block + 1));
+        playing.push_back (engine.processor.pipeline.channels[0].playWindow);
     }
     EXPECT_LT (feed.getWriteCount(), 1000u); // wrapped
 
@@ -528,7 +529,7 @@ TEST (Pipeline, FeedCarriesChannelZeroAcrossTheCounterWrap)
     for (int i = 0; i < 1536; ++i)
     {
         ASSERT_EQ (input[i], sine (i)) << i; // the input gain is 0 dB
-        ASSERT_EQ (window[i], window[i / 512 * 512]) << i; // one window per block
+        ASSERT_EQ (window[i], playing[static_cast<size_t> (i / 512)]) << i; // the window playing at the block's end
     }
     EXPECT_EQ (feed.take (output, input, window, 2048), 0);
     EXPECT_EQ (feed.getReadCount(), feed.getWriteCount());
