@@ -299,7 +299,8 @@ int ChopperChannel::processPlainRun (float* samples, int start, int end, const b
                 nextPlayPosition = position + step;
                 if (reverse ? nextPlayPosition < 0.0f : nextPlayPosition >= playLength)
                     break;
-                y = readPlaying (position);
+                // Forwards a run starts at or after 0 and stops before the end: nothing wraps.
+                y = reverse ? readPlaying (position) : readPlaying.within (position);
             }
 
             if (fadeIn < fadeInLength)

@@ -71,7 +71,10 @@ public:
         {
         }
 
-        float operator() (float position) const noexcept
+        float operator() (float position) const noexcept { return within (wrapped (position)); }
+
+        // Any position wrapped into 0 .. length.
+        float wrapped (float position) const noexcept
         {
             // fmodf is exact, so within one length of the segment its remainder is the
             // position itself or the position minus the length (exact there too); only
@@ -93,7 +96,13 @@ public:
                 }
             }
 
-            const auto c = std::min (last, a);
+            return a;
+        }
+
+        // The segment at a position already within 0 .. length.
+        float within (float position) const noexcept
+        {
+            const auto c = std::min (last, position);
             const auto i = static_cast<int> (c);
             const auto j = std::min (i + 1, lastIndex);
             return s[i] + (s[j] - s[i]) * (c - static_cast<float> (i));
