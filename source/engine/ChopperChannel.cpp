@@ -178,8 +178,9 @@ void ChopperChannel::process (float* samples, int numSamples, const bool* retrig
     auto gain = levelerGain;
     for (int i = 0; i < numSamples;)
     {
-        // Plain runs as far as they go; a sample that stops one is taken alone by the steady
-        // run when it is no event (a sample near silence, say), the rest by the steady run.
+        // A plain run goes as far as it can. The sample that stops it goes to the steady run
+        // alone, so that another plain run can follow; where none starts, the steady run goes
+        // on to its own end. A sample the steady run stops at is an event, for processSample.
         const auto plainEnd = processPlainRun (samples, i, numSamples, retrigger, gateOpen, gain);
         i = processSteadyRun (samples, plainEnd, plainEnd > i ? std::min (numSamples, plainEnd + 1) : numSamples, retrigger,
                               gateOpen, gain);
