@@ -2,36 +2,52 @@
 
 #include "engine/FastMath.h"
 
-// The block stages below are built twice, for AVX2 and for any x86-64, and the loader picks
-// what the processor runs. Both do the same float operations in the same order (AVX2 brings
-// no fused multiply-add), so they give the same samples; AVX2 does eight at a time.
-namespace ToneStages
+namespace
 {
-[[gnu::target_clones ("avx2", "default")]] void applyDrive (float* samples, int numSamples, float drive) noexcept
+// Whether the processor has AVX2, asked once as the library loads. (The loader's own choice
+// between function clones comes before the sanitizers are set up, and crashes under them.)
+const bool hasAvx2 = []
 {
-    if (! (drive > driveOffAtOrBelow))
-        return;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
 
-    const auto makeUp = 1.0f / std::tanh (drive);
+// A block stage's loop is built twice, inlined into an AVX2 function and into the caller, and
+// runs as AVX2 where the processor has it. Both builds do the same float operations in the same
+// order (AVX2 brings no fused multiply-add), so they give the same samples; AVX2 does eight at
+// a time.
+template <auto loop, typename... Arguments>
+[[gnu::target ("avx2")]] void runWide (Arguments... arguments) noexcept
+{
+    loop (arguments...);
+}
+
+template <auto loop, typename... Arguments>
+void run (Arguments... arguments) noexcept
+{
+    if (hasAvx2)
+        runWide<loop> (arguments...);
+    else
+        loop (arguments...);
+}
+
+[[gnu::always_inline]] inline void driveLoop (float* samples, int numSamples, float drive, float makeUp) noexcept
+{
     for (int i = 0; i < numSamples; ++i)
         samples[i] = makeUp * FastMath::tanh (drive * samples[i]);
 }
 
-[[gnu::target_clones ("avx2", "default")]] void applyDriveRamp (float* samples, int numSamples, float from, float to) noexcept
+[[gnu::always_inline]] inline void driveRampLoop (float* samples, int numSamples, float from, float step) noexcept
 {
-    if (numSamples <= 0)
-        return;
-
-    const auto step = (to - from) / static_cast<float> (numSamples);
     for (int i = 0; i < numSamples; ++i)
     {
         const auto drive = from + step * static_cast<float> (i);
         const auto driven = FastMath::tanh (drive * samples[i]) / FastMath::tanh (drive);
-        samples[i] = FastMath::select (drive > driveOffAtOrBelow, driven, samples[i]);
+        samples[i] = FastMath::select (drive > ToneStages::driveOffAtOrBelow, driven, samples[i]);
     }
 }
 
-[[gnu::target_clones ("avx2", "default")]] void applyClipper (float* samples, int numSamples) noexcept
+[[gnu::always_inline]] inline void clipperLoop (float* samples, int numSamples) noexcept
 {
     constexpr float knee = 0.8f;
     constexpr int runLength = 32;
@@ -56,5 +72,29 @@ namespace ToneStages
             run[i] = FastMath::select (magnitude > knee, clipped, x);
         }
     }
+}
+} // namespace
+
+namespace ToneStages
+{
+void applyDrive (float* samples, int numSamples, float drive) noexcept
+{
+    if (! (drive > driveOffAtOrBelow))
+        return;
+
+    run<driveLoop> (samples, numSamples, drive, 1.0f / std::tanh (drive));
+}
+
+void applyDriveRamp (float* samples, int numSamples, float from, float to) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    run<driveRampLoop> (samples, numSamples, from, (to - from) / static_cast<float> (numSamples));
+}
+
+void applyClipper (float* samples, int numSamples) noexcept
+{
+    run<clipperLoop> (samples, numSamples);
 }
 } // namespace ToneStages
