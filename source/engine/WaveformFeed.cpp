@@ -18,6 +18,8 @@ T load (T& entry) noexcept
 {
     return std::atomic_ref<T> (entry).load (std::memory_order_relaxed);
 }
+
+// An entry's output in the low 32 bits, its input in the high ones.
 std::uint64_t packEntry (float output, float input) noexcept
 {
     return std::bit_cast<std::uint32_t> (output) | (std::uint64_t { std::bit_cast<std::uint32_t> (input) } << 32);
