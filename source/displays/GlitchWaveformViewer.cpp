@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 using namespace juce;
 
@@ -56,11 +57,21 @@ void drawLabel (Graphics& g, float w, float h, const char* text, Colour colour, 
 // One vertical trace segment from the top of the column's range down by its length. A
 // vertical line with flat ends is a rectangle, so it is filled as one: no path is built,
 // nothing is allocated per column.
-void drawColumnLine (Graphics& g, float centreX, float y1, float y2, float thickness)
+Rectangle<float> columnLine (float centreX, float y1, float y2, float thickness)
 {
     const auto top = std::min (y1, y2);
     const auto length = std::max (std::abs (y1 - y2), 1.0f);
-    g.fillRect (Rectangle<float> (centreX - thickness * 0.5f, top, thickness, length));
+    return { centreX - thickness * 0.5f, top, thickness, length };
+}
+
+// The half-scale guides and then the centre guide, one row each across the whole width.
+std::array<std::pair<int, Colour>, 3> guideRows (float h)
+{
+    const auto mid = h * 0.5f;
+    const auto amp = h * 0.42f;
+    return { { { (int) (mid - amp * 0.5f), halfScaleGuide },
+               { (int) (mid + amp * 0.5f), halfScaleGuide },
+               { (int) mid, centreGuide } } };
 }
 } // namespace
 
@@ -119,6 +130,19 @@ bool GlitchWaveformViewer::prepareLayers (Graphics& g)
         return Layer { image, area.getPosition() };
     };
 
+    const auto deviceScale = roundToInt (scale);
+    const Rectangle<int> deviceInterior (0, capRows * deviceScale, size.x * deviceScale,
+                                         (bottomCapStart - capRows) * deviceScale);
+    canvas.setBounds (deviceInterior, { 0, 0, size.x * deviceScale, size.y * deviceScale });
+    for (auto y = deviceInterior.getY(); y < deviceInterior.getBottom(); ++y)
+        canvas.setRowColour (y, background.getPixelARGB());
+    for (const auto& [row, colour] : guideRows (h))
+        for (auto y = row * deviceScale; y < (row + 1) * deviceScale; ++y)
+            canvas.setRowColour (y, colour.getPixelARGB());
+    interior = deviceInterior.isEmpty() ? Image()
+                                        : Image (Image::ARGB, deviceInterior.getWidth(), deviceInterior.getHeight(),
+                                                 false, SoftwareImageType());
+
     const Rectangle<int> topCap (0, 0, size.x, capRows);
     const Rectangle<int> bottomCap (0, bottomCapStart, size.x, size.y - bottomCapStart);
     backgroundTop = makeLayer (topCap, [w, h] (Graphics& layer) { fillBackground (layer, w, h); });
@@ -149,47 +173,15 @@ void GlitchWaveformViewer::drawLayer (Graphics& g, const Layer& layer, float opa
                                              .translated ((float) layer.origin.x, (float) layer.origin.y));
 }
 
-void GlitchWaveformViewer::paint (Graphics& g)
+void GlitchWaveformViewer::measureColumns()
 {
-    // With no width or height nothing is visible: the background and guides need both.
     const auto width = getWidth();
-    if (width <= 0 || getHeight() <= 0)
-        return;
-
-    const auto useLayers = prepareLayers (g);
-    const auto w = (float) width;
     const auto h = (float) getHeight();
     const auto mid = h * 0.5f;
     const auto amp = h * 0.42f;
-
-    if (useLayers)
-    {
-        drawLayer (g, backgroundTop, 1.0f);
-        drawLayer (g, backgroundBottom, 1.0f);
-        g.setColour (background);
-        g.fillRect (0, capRows, width, bottomCapStart - capRows);
-    }
-    else
-    {
-        fillBackground (g, w, h);
-    }
-
-    g.setColour (halfScaleGuide);
-    g.fillRect (0, (int) (mid - amp * 0.5f), width, 1);
-    g.fillRect (0, (int) (mid + amp * 0.5f), width, 1);
-    g.setColour (centreGuide);
-    g.fillRect (0, (int) mid, width, 1);
-
-    const auto dryAlpha = std::max (1.0f - mix, 0.12f) * 0.8f;
-    const auto wetAlpha = std::max (mix, 0.12f) * 0.88f;
-    const auto dryTraceColour = withClampedAlpha (dryColour, dryAlpha);
-
-    std::array<Colour, numWindows> wetTraceColours;
-    for (size_t k = 0; k < wetTraceColours.size(); ++k)
-        wetTraceColours[k] = withClampedAlpha (windowColours[k], wetAlpha);
-
     const auto toY = [mid, amp, h] (float value) { return jlimit (0.0f, h, mid - amp * value); };
 
+    columns.resize ((size_t) width); // already this size after the first paint at this width
     for (int i = 0; i < width; ++i)
     {
         // Oldest samples on the left; each column shares its last sample with the next one.
@@ -218,10 +210,116 @@ void GlitchWaveformViewer::paint (Graphics& g)
                 window = k;
 
         const auto centreX = (float) i + 0.5f;
-        g.setColour (dryTraceColour);
-        drawColumnLine (g, centreX, toY (dryMax), toY (dryMin), 1.2f);
-        g.setColour (wetTraceColours[window]);
-        drawColumnLine (g, centreX, toY (wetMax), toY (wetMin), 1.5f);
+        columns[(size_t) i] = { columnLine (centreX, toY (dryMax), toY (dryMin), 1.2f),
+                                columnLine (centreX, toY (wetMax), toY (wetMin), 1.5f), window };
+    }
+}
+
+// The interior between the caps is worked out on the canvas and copied in as one image; the
+// parts of traces that reach into the caps are drawn by the renderer, clipped to the caps.
+// False, having drawn nothing, when a guide lies in a cap (a display a few pixels high).
+bool GlitchWaveformViewer::paintInterior (Graphics& g, Colour dryTrace,
+                                          const std::array<Colour, numWindows>& wetTraces)
+{
+    const auto guides = guideRows ((float) getHeight());
+    const auto guidesInside = std::all_of (guides.begin(), guides.end(), [this] (const auto& guide)
+                                           { return guide.first >= capRows && guide.first < bottomCapStart; });
+    if (! interior.isValid() || ! guidesInside)
+        return false;
+
+    // At a whole-pixel scale the component's device pixels are its own, scaled.
+    const auto toDevice = AffineTransform::scale (layerScale);
+    const auto dryPixel = dryTrace.getPixelARGB();
+    canvas.clear();
+    for (const auto& column : columns)
+    {
+        canvas.fill (column.dry.transformedBy (toDevice), dryPixel);
+        canvas.fill (column.wet.transformedBy (toDevice), wetTraces[column.window].getPixelARGB());
+    }
+    canvas.paintInto (Image::BitmapData (interior, Image::BitmapData::writeOnly));
+    drawLayer (g, { interior, { 0, capRows } }, 1.0f);
+
+    for (const auto& cap : { Rectangle<int> (0, 0, getWidth(), capRows),
+                             Rectangle<int> (0, bottomCapStart, getWidth(), getHeight() - bottomCapStart) })
+    {
+        const auto reaches = [&cap] (Rectangle<float> line)
+        { return line.getY() < (float) cap.getBottom() && line.getBottom() > (float) cap.getY(); };
+        const auto anyReaches = std::any_of (columns.begin(), columns.end(), [&reaches] (const Column& column)
+                                             { return reaches (column.dry) || reaches (column.wet); });
+        if (cap.isEmpty() || ! anyReaches)
+            continue;
+
+        const Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (cap);
+        for (const auto& column : columns)
+        {
+            if (reaches (column.dry))
+            {
+                g.setColour (dryTrace);
+                g.fillRect (column.dry);
+            }
+            if (reaches (column.wet))
+            {
+                g.setColour (wetTraces[column.window]);
+                g.fillRect (column.wet);
+            }
+        }
+    }
+    return true;
+}
+
+void GlitchWaveformViewer::paint (Graphics& g)
+{
+    // With no width or height nothing is visible: the background and guides need both.
+    const auto width = getWidth();
+    if (width <= 0 || getHeight() <= 0)
+        return;
+
+    const auto useLayers = prepareLayers (g);
+    const auto w = (float) width;
+    const auto h = (float) getHeight();
+
+    const auto dryAlpha = std::max (1.0f - mix, 0.12f) * 0.8f;
+    const auto wetAlpha = std::max (mix, 0.12f) * 0.88f;
+    const auto dryTraceColour = withClampedAlpha (dryColour, dryAlpha);
+
+    std::array<Colour, numWindows> wetTraceColours;
+    for (size_t k = 0; k < wetTraceColours.size(); ++k)
+        wetTraceColours[k] = withClampedAlpha (windowColours[k], wetAlpha);
+
+    measureColumns();
+
+    if (useLayers)
+    {
+        drawLayer (g, backgroundTop, 1.0f);
+        drawLayer (g, backgroundBottom, 1.0f);
+    }
+
+    if (! (useLayers && paintInterior (g, dryTraceColour, wetTraceColours)))
+    {
+        if (useLayers)
+        {
+            g.setColour (background);
+            g.fillRect (0, capRows, width, bottomCapStart - capRows);
+        }
+        else
+        {
+            fillBackground (g, w, h);
+        }
+
+        for (const auto& [row, colour] : guideRows (h))
+        {
+            g.setColour (colour);
+            g.fillRect (0, row, width, 1);
+        }
+
+        for (const auto& column : columns)
+        {
+            g.setColour (dryTraceColour);
+            g.fillRect (column.dry);
+            g.setColour (wetTraceColours[column.window]);
+            g.fillRect (column.wet);
+        }
     }
 
     const auto dryLabelAlpha = jlimit (0.0f, 1.0f, dryAlpha + 0.1f);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "displays/TraceCanvas.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // Scrolling min/max picture of the last 65536 samples of channel 0: the engine's input in
 // grey under its output, which is coloured by the window that was playing. The editor's
@@ -38,8 +41,18 @@ private:
         juce::Point<int> origin;
     };
 
+    // One column of the picture: its two traces, each a vertical line with flat ends, and
+    // the window colouring the wet one.
+    struct Column
+    {
+        juce::Rectangle<float> dry, wet;
+        std::size_t window = 0;
+    };
+
     bool prepareLayers (juce::Graphics&);
     void drawLayer (juce::Graphics&, const Layer&, float opacity) const;
+    void measureColumns();
+    bool paintInterior (juce::Graphics&, juce::Colour dryTrace, const std::array<juce::Colour, numWindows>& wetTraces);
 
     std::array<float, historySize> wetHistory {};
     std::array<float, historySize> dryHistory {};
@@ -48,6 +61,12 @@ private:
     float mix = 0.5f;
 
     Layer backgroundTop, backgroundBottom, borderTop, borderBottom, dryLabel, wetLabel;
+    // Between the caps, at whole-pixel scales, the background, the guides and the traces
+    // are worked out on the canvas, the traces blended as the renderer would, and the result
+    // is copied in as one image.
+    TraceCanvas canvas;
+    juce::Image interior;
+    std::vector<Column> columns;
     juce::Point<int> layerSize;
     float layerScale = 0.0f;
     int capRows = 0, bottomCapStart = 0; // rows 0 .. capRows and bottomCapStart .. height hold the caps
