@@ -21,6 +21,10 @@ const Colour borderColour { 0xff1e2e2e };
 const Colour dryColour { 0xff999999 };
 const Colour wetLabelColour = Palette::accent;
 
+// How many times over the traces must cover the interior before working it out on the canvas
+// pays: at 200 %, with material growing louder, both ways cost the same at about 1.5.
+constexpr float canvasWorthwhileCover = 1.5f;
+
 const std::array<Colour, GlitchWaveformViewer::numWindows> windowColours {
     Colour (0xff00ffcc), Colour (0xff39ff14), Colour (0xffff6b35), Colour (0xffff00cc),
     Colour (0xff00ccff), Colour (0xffffff00), Colour (0xffff4444), Colour (0xff8844ff),
@@ -130,18 +134,22 @@ bool GlitchWaveformViewer::prepareLayers (Graphics& g)
         return Layer { image, area.getPosition() };
     };
 
+    // The canvas is used from 200 % (see paintInterior).
     const auto deviceScale = roundToInt (scale);
     const Rectangle<int> deviceInterior (0, capRows * deviceScale, size.x * deviceScale,
                                          (bottomCapStart - capRows) * deviceScale);
-    canvas.setBounds (deviceInterior, { 0, 0, size.x * deviceScale, size.y * deviceScale });
-    for (auto y = deviceInterior.getY(); y < deviceInterior.getBottom(); ++y)
-        canvas.setRowColour (y, background.getPixelARGB());
-    for (const auto& [row, colour] : guideRows (h))
-        for (auto y = row * deviceScale; y < (row + 1) * deviceScale; ++y)
-            canvas.setRowColour (y, colour.getPixelARGB());
-    interior = deviceInterior.isEmpty() ? Image()
-                                        : Image (Image::ARGB, deviceInterior.getWidth(), deviceInterior.getHeight(),
-                                                 false, SoftwareImageType());
+    interior = {};
+    if (deviceScale >= 2 && ! deviceInterior.isEmpty())
+    {
+        canvas.setBounds (deviceInterior, { 0, 0, size.x * deviceScale, size.y * deviceScale });
+        for (auto y = deviceInterior.getY(); y < deviceInterior.getBottom(); ++y)
+            canvas.setRowColour (y, background.getPixelARGB());
+        for (const auto& [row, colour] : guideRows (h))
+            for (auto y = row * deviceScale; y < (row + 1) * deviceScale; ++y)
+                canvas.setRowColour (y, colour.getPixelARGB());
+        interior = Image (Image::ARGB, deviceInterior.getWidth(), deviceInterior.getHeight(), false,
+                          SoftwareImageType());
+    }
 
     const Rectangle<int> topCap (0, 0, size.x, capRows);
     const Rectangle<int> bottomCap (0, bottomCapStart, size.x, size.y - bottomCapStart);
@@ -217,7 +225,12 @@ void GlitchWaveformViewer::measureColumns()
 
 // The interior between the caps is worked out on the canvas and copied in as one image; the
 // parts of traces that reach into the caps are drawn by the renderer, clipped to the caps.
-// False, having drawn nothing, when a guide lies in a cap (a display a few pixels high).
+// That pays for every pixel of the interior twice (worked out, then copied), where the
+// renderer pays for each pixel of each trace, so it is done only when the traces cover the
+// interior over and over (canvasWorthwhileCover), and only from 200 %: at 100 % a column's
+// trace edges are as many as its rows, and the renderer is as quick even with busy traces.
+// False, having drawn nothing, otherwise, or when a guide lies in a cap (a display a few
+// pixels high).
 bool GlitchWaveformViewer::paintInterior (Graphics& g, Colour dryTrace,
                                           const std::array<Colour, numWindows>& wetTraces)
 {
@@ -225,6 +238,14 @@ bool GlitchWaveformViewer::paintInterior (Graphics& g, Colour dryTrace,
     const auto guidesInside = std::all_of (guides.begin(), guides.end(), [this] (const auto& guide)
                                            { return guide.first >= capRows && guide.first < bottomCapStart; });
     if (! interior.isValid() || ! guidesInside)
+        return false;
+
+    const auto tracePixels = [scale = layerScale] (Rectangle<float> line)
+    { return (line.getWidth() * scale + 1.0f) * (line.getHeight() * scale + 1.0f); };
+    auto blended = 0.0f;
+    for (const auto& column : columns)
+        blended += tracePixels (column.dry) + tracePixels (column.wet);
+    if (blended < canvasWorthwhileCover * (float) (interior.getWidth() * interior.getHeight()))
         return false;
 
     // At a whole-pixel scale the component's device pixels are its own, scaled.

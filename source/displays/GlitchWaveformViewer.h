@@ -61,9 +61,9 @@ private:
     float mix = 0.5f;
 
     Layer backgroundTop, backgroundBottom, borderTop, borderBottom, dryLabel, wetLabel;
-    // Between the caps, at whole-pixel scales, the background, the guides and the traces
-    // are worked out on the canvas, the traces blended as the renderer would, and the result
-    // is copied in as one image.
+    // Between the caps, from 200 % and when the traces are busy, the background, the guides
+    // and the traces are worked out on the canvas, the traces blended as the renderer would,
+    // and the result is copied in as one image.
     TraceCanvas canvas;
     juce::Image interior;
     std::vector<Column> columns;

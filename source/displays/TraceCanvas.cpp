@@ -83,6 +83,8 @@ void TraceCanvas::setBounds (Rectangle<int> newArea, Rectangle<int> newClip)
     rowColours.assign ((size_t)area.getHeight(), PixelARGB());
     nextChange.assign ((size_t)area.getHeight(), area.getHeight());
     columnStarts.assign ((size_t)area.getWidth() + 1, 0);
+    stretchStarts.assign ((size_t)area.getHeight() + 1, 0);
+    rowPixels.assign ((size_t)area.getWidth(), PixelARGB());
     clear();
 }
 
@@ -109,18 +111,23 @@ void TraceCanvas::findRowChanges() noexcept
 
 void TraceCanvas::clear() noexcept
 {
-    runs.clear();
+    spans.clear();
 }
 
-void TraceCanvas::addRun (int x, int startY, int endY, PixelARGB source)
+void TraceCanvas::addSpan (int x, std::array<int, 4> rows, std::array<PixelARGB, 3> sources)
 {
-    const auto start = std::max (startY - area.getY(), 0);
-    const auto end = std::min (endY - area.getY(), area.getHeight());
-    if (x >= area.getX() && x < area.getRight() && start < end)
-        runs.push_back ({x - area.getX(), start, end, source});
+    if (x < area.getX() || x >= area.getRight())
+        return;
+
+    for (auto& row : rows)
+        row = std::clamp (row - area.getY(), 0, area.getHeight());
+    if (rows[0] < rows[3])
+        spans.push_back ({x - area.getX(), rows, sources});
 }
 
-// The renderer's way through a rectangle clipped to one clip rectangle, pixel for pixel.
+// The renderer's way through a rectangle clipped to one clip rectangle, pixel for pixel. In
+// each column the rectangle covers a top edge row, a middle and a bottom edge row, one after
+// the other, each of them possibly empty.
 void TraceCanvas::fill (Rectangle<float> deviceArea, PixelARGB colour)
 {
     const Coverage f (deviceArea);
@@ -131,62 +138,54 @@ void TraceCanvas::fill (Rectangle<float> deviceArea, PixelARGB colour)
     const auto hasTop = f.topAlpha != 0 && f.totalTop >= clip.getY();
     const auto hasBottom = f.bottomAlpha != 0 && f.bottom < clip.getBottom();
     const auto middleTop = std::max (clip.getY(), f.top);
-    const auto middleBottom = std::min (f.bottom, clip.getBottom());
+    const auto middleBottom = std::max (middleTop, std::min (f.bottom, clip.getBottom()));
+    jassert (!hasTop || middleTop == f.totalTop + 1);
+    jassert (!hasBottom || middleBottom == f.bottom);
+    const std::array<int, 4> rows{hasTop ? f.totalTop : middleTop, middleTop, middleBottom,
+                                  hasBottom ? f.bottom + 1 : middleBottom};
 
     if (f.isOnePixelWide())
     {
-        if (hasTop)
-            addRun (f.left, f.totalTop, f.totalTop + 1, scaledBy (colour, f.topAlpha));
-        addRun (f.left, middleTop, middleBottom, colour);
-        if (hasBottom)
-            addRun (f.left, f.bottom, f.bottom + 1, scaledBy (colour, f.bottomAlpha));
+        addSpan (f.left, rows, {scaledBy (colour, f.topAlpha), colour, scaledBy (colour, f.bottomAlpha)});
         return;
     }
 
-    // A side edge: its corners as single pixels; its middle as single pixels too when only
-    // one row of it is inside the clip, otherwise as a run.
+    // A side edge blends its corners as single pixels, and its middle as single pixels too
+    // when only one row of it is inside the clip.
     const auto side = [&] (int x, int alpha)
     {
-        if (hasTop)
-            addRun (x, f.totalTop, f.totalTop + 1, scaledBy (colour, (f.topAlpha * alpha) >> 8));
-        addRun (x, middleTop, middleBottom,
-                middleBottom - middleTop == 1 ? scaledBy (colour, alpha) : multipliedBy (colour, alpha));
-        if (hasBottom)
-            addRun (x, f.bottom, f.bottom + 1, scaledBy (colour, (f.bottomAlpha * alpha) >> 8));
+        addSpan (x, rows,
+                 {scaledBy (colour, (f.topAlpha * alpha) >> 8),
+                  middleBottom - middleTop == 1 ? scaledBy (colour, alpha) : multipliedBy (colour, alpha),
+                  scaledBy (colour, (f.bottomAlpha * alpha) >> 8)});
     };
 
     if (f.leftAlpha != 0 && f.totalLeft >= clip.getX())
         side (f.totalLeft, f.leftAlpha);
 
-    const auto topEdge = multipliedBy (colour, f.topAlpha);
-    const auto bottomEdge = multipliedBy (colour, f.bottomAlpha);
+    const std::array<PixelARGB, 3> inner{multipliedBy (colour, f.topAlpha), colour,
+                                         multipliedBy (colour, f.bottomAlpha)};
     for (auto x = std::max (f.left, clip.getX()); x < std::min (f.right, clip.getRight()); ++x)
-    {
-        if (hasTop)
-            addRun (x, f.totalTop, f.totalTop + 1, topEdge);
-        addRun (x, middleTop, middleBottom, colour);
-        if (hasBottom)
-            addRun (x, f.bottom, f.bottom + 1, bottomEdge);
-    }
+        addSpan (x, rows, inner);
 
     if (f.rightAlpha != 0 && f.right < clip.getRight())
         side (f.right, f.rightAlpha);
 }
 
-// Stable, so that each column's runs stay in the order they were filled.
-void TraceCanvas::sortRunsByColumn()
+// Stable, so that each column's spans stay in the order they were filled.
+void TraceCanvas::sortSpansByColumn()
 {
     std::fill (columnStarts.begin(), columnStarts.end(), 0);
-    for (const auto& run : runs)
-        ++columnStarts[(size_t)run.column + 1];
+    for (const auto& span : spans)
+        ++columnStarts[(size_t)span.column + 1];
     for (size_t x = 1; x < columnStarts.size(); ++x)
         columnStarts[x] += columnStarts[x - 1];
 
-    // Each column's start moves along as its runs are placed, ending at the next column's
+    // Each column's start moves along as its spans are placed, ending at the next column's
     // start; shifting them back by one column restores the starts.
-    columnRuns.resize (runs.size());
-    for (const auto& run : runs)
-        columnRuns[(size_t)columnStarts[(size_t)run.column]++] = run;
+    columnSpans.resize (spans.size());
+    for (const auto& span : spans)
+        columnSpans[(size_t)columnStarts[(size_t)span.column]++] = span;
     std::copy_backward (columnStarts.begin(), columnStarts.end() - 1, columnStarts.end());
     columnStarts.front() = 0;
 }
@@ -195,35 +194,58 @@ void TraceCanvas::paintInto (const Image::BitmapData& image)
 {
     jassert (image.pixelFormat == Image::ARGB && image.width == area.getWidth() && image.height == area.getHeight());
     findRowChanges();
-    sortRunsByColumn();
+    sortSpansByColumn();
 
+    // Down each column, the stretches of rows that the same parts of spans cover and that start
+    // with the same colour: a stretch ends where the row colour changes or a part starts or ends.
+    const auto width = area.getWidth();
     const auto height = area.getHeight();
-    for (int x = 0; x < area.getWidth(); ++x)
+    stretches.clear();
+    for (int x = 0; x < width; ++x)
     {
-        const auto* first = columnRuns.data() + columnStarts[(size_t)x];
-        const auto* last = columnRuns.data() + columnStarts[(size_t)x + 1];
-        auto* pixel = image.getPixelPointer (x, 0);
-
+        const auto* first = columnSpans.data() + columnStarts[(size_t)x];
+        const auto* last = columnSpans.data() + columnStarts[(size_t)x + 1];
         for (int y = 0; y < height;)
         {
-            // The stretch from y ends where the row colour changes or a run starts or ends.
             auto end = nextChange[(size_t)y];
             auto colour = rowColours[(size_t)y];
-            for (const auto* run = first; run != last; ++run)
+            for (const auto* span = first; span != last; ++span)
             {
-                if (run->end <= y)
-                    continue;
-                if (run->start > y)
+                const auto& rows = span->rows;
+                if (y < rows[0])
                 {
-                    end = std::min (end, run->start);
+                    end = std::min (end, rows[0]);
                     continue;
                 }
-                colour.blend (run->source);
-                end = std::min (end, run->end);
+                const auto part = y < rows[1] ? 0 : y < rows[2] ? 1 : y < rows[3] ? 2 : 3;
+                if (part == 3)
+                    continue;
+                colour.blend (span->sources[(size_t)part]);
+                end = std::min (end, rows[(size_t)part + 1]);
             }
-
-            for (; y < end; ++y, pixel += image.lineStride)
-                reinterpret_cast<PixelARGB*> (pixel)->set (colour);
+            stretches.push_back ({y, x, colour});
+            y = end;
         }
+    }
+
+    // Then row by row, so that the pixels are written in the order they lie: each row is the
+    // one above it with the stretches that start on it.
+    std::fill (stretchStarts.begin(), stretchStarts.end(), 0);
+    for (const auto& stretch : stretches)
+        ++stretchStarts[(size_t)stretch.row + 1];
+    for (size_t y = 1; y < stretchStarts.size(); ++y)
+        stretchStarts[y] += stretchStarts[y - 1];
+    rowStretches.resize (stretches.size());
+    for (const auto& stretch : stretches)
+        rowStretches[(size_t)stretchStarts[(size_t)stretch.row]++] = stretch;
+
+    auto begin = 0;
+    for (int y = 0; y < height; ++y)
+    {
+        const auto end = stretchStarts[(size_t)y];
+        for (auto k = begin; k < end; ++k)
+            rowPixels[(size_t)rowStretches[(size_t)k].column] = rowStretches[(size_t)k].colour;
+        begin = end;
+        std::copy (rowPixels.begin(), rowPixels.end(), reinterpret_cast<PixelARGB*> (image.getLinePointer (y)));
     }
 }

@@ -2,14 +2,15 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <vector>
 
 // A block of device pixels that starts as opaque rows of colour, over which rectangles of
 // solid colour are blended exactly as the framework's software renderer fills them through
 // one clip rectangle: the same anti-aliased edges (coverage in 256ths of a pixel), the same
-// blends, in the same order. The fills are kept as runs down each pixel column. A column is
-// then worked out in stretches of rows that every run covers alike, so a stretch costs one
-// blend per run however tall it is, and every pixel is written once.
+// blends, in the same order. The fills are kept as spans down each pixel column. A column is
+// then worked out in stretches of rows that every span covers alike, so a stretch costs one
+// blend per span however tall it is, and the rows are then written out whole.
 class TraceCanvas
 {
 public:
@@ -31,19 +32,32 @@ public:
     void paintInto (const juce::Image::BitmapData& image);
 
 private:
-    struct Run
+    // A rectangle in one column: its top edge in rows[0] .. rows[1], its middle in rows[1] ..
+    // rows[2] and its bottom edge in rows[2] .. rows[3] (rows of the area), each part blended
+    // with its premultiplied source.
+    struct Span
     {
-        int column, start, end; // in the area: rows start .. end - 1
-        juce::PixelARGB source; // premultiplied, blended in fully
+        int column;
+        std::array<int, 4> rows;
+        std::array<juce::PixelARGB, 3> sources;
     };
 
-    void addRun (int x, int startY, int endY, juce::PixelARGB source);
+    struct Stretch
+    {
+        int row, column;
+        juce::PixelARGB colour;
+    };
+
+    void addSpan (int x, std::array<int, 4> rows, std::array<juce::PixelARGB, 3> sources);
     void findRowChanges() noexcept;
-    void sortRunsByColumn();
+    void sortSpansByColumn();
 
     juce::Rectangle<int> area, clip;
     std::vector<juce::PixelARGB> rowColours;
     std::vector<int> nextChange; // for each row, the next row of another colour (or the area's height)
-    std::vector<Run> runs, columnRuns;
-    std::vector<int> columnStarts; // columnRuns[columnStarts[x] .. columnStarts[x + 1]) lie in column x
+    std::vector<Span> spans, columnSpans;
+    std::vector<int> columnStarts; // columnSpans[columnStarts[x] .. columnStarts[x + 1]) lie in column x
+    std::vector<Stretch> stretches, rowStretches;
+    std::vector<int> stretchStarts;         // after the row pass, where each row's stretches end
+    std::vector<juce::PixelARGB> rowPixels; // the row being written
 };

@@ -112,67 +112,71 @@ TEST (GlitchWaveformViewer, ColumnsSpanFromTheCentreToTheClampedPeak)
 
 TEST (GlitchWaveformViewer, TracesBetweenTheCapsAreTheRenderersOwnFillsAtWholePixelScales)
 {
-    // Busy material, with the traces drawn by the framework straight from the columns' ranges
-    // as the reference: between the rounded caps, the side borders and the labels, the
-    // picture matches it pixel for pixel.
-    Viewer v;
-    juce::Random random (7);
-    std::vector<std::tuple<float, float, std::uint8_t>> entries;
-    for (int i = 0; i < GlitchWaveformViewer::historySize; ++i)
-        entries.emplace_back (random.nextFloat() * 2.0f - 1.0f, std::sin ((float) i * 0.003f) * (float) (i % 7) * 0.14f,
-                              std::uint8_t { 0 });
-    v.append ((int) entries.size(), [&entries] (int i) { return entries[(size_t) i]; });
-    v.viewer->setMix (0.3f);
-
+    // Busy and quiet material, with the traces drawn by the framework straight from the
+    // columns' ranges as the reference: between the rounded caps, the side borders and the
+    // labels, the picture matches it pixel for pixel however the viewer goes about it.
     constexpr int width = 200, height = 100, capRows = 5;
-    const auto reference = [&] (Graphics& g)
+    for (const auto loudness : { 1.0f, 0.1f })
     {
-        g.fillAll (background);
-        for (const auto& [row, colour] : { std::pair { 29, halfGuide }, std::pair { 71, halfGuide },
-                                           std::pair { 50, Colour (0xff1a2e2e) } })
-        {
-            g.setColour (colour);
-            g.fillRect (0, row, width, 1);
-        }
-        const auto toY = [] (float value) { return jlimit (0.0f, 100.0f, 50.0f - 42.0f * value); };
-        for (int i = 0; i < width; ++i)
-        {
-            float ranges[4] {}; // dry min, max, wet min, max
-            for (int offset = i * 65536 / width; offset <= std::min ((i + 1) * 65536 / width, 65535); ++offset)
-            {
-                const auto& [wet, dry, window] = entries[(size_t) offset];
-                ranges[0] = std::min (ranges[0], dry);
-                ranges[1] = std::max (ranges[1], dry);
-                ranges[2] = std::min (ranges[2], wet);
-                ranges[3] = std::max (ranges[3], wet);
-            }
-            const auto line = [&] (float low, float high, float thickness)
-            {
-                const auto top = std::min (toY (high), toY (low));
-                g.fillRect (Rectangle<float> ((float) i + 0.5f - thickness * 0.5f, top, thickness,
-                                              std::max (std::abs (toY (high) - toY (low)), 1.0f)));
-            };
-            g.setColour (dryGrey.withAlpha (0.7f * 0.8f));
-            line (ranges[0], ranges[1], 1.2f);
-            g.setColour (cyan.withAlpha (0.3f * 0.88f));
-            line (ranges[2], ranges[3], 1.5f);
-        }
-    };
+        Viewer v;
+        juce::Random random (7);
+        std::vector<std::tuple<float, float, std::uint8_t>> entries;
+        for (int i = 0; i < GlitchWaveformViewer::historySize; ++i)
+            entries.emplace_back ((random.nextFloat() * 2.0f - 1.0f) * loudness,
+                                  (random.nextFloat() * 1.6f - 0.8f) * loudness, std::uint8_t { 0 });
+        v.append ((int) entries.size(), [&entries] (int i) { return entries[(size_t) i]; });
+        v.viewer->setMix (0.3f);
 
-    for (const auto scale : { 1, 2, 3 })
-    {
-        const auto image = v.draw ((float) scale);
-        const auto expected = rendering::render (width, height, reference, (float) scale);
-        const auto labelled = [scale] (int x, int y) { return y < 16 * scale && (x < 48 * scale || x >= 152 * scale); };
-        for (auto y = capRows * scale; y < (height - capRows) * scale; ++y)
-            for (auto x = scale; x < (width - 1) * scale; ++x)
+        const auto reference = [&] (Graphics& g)
+        {
+            g.fillAll (background);
+            for (const auto& [row, colour] : { std::pair { 29, halfGuide }, std::pair { 71, halfGuide },
+                                               std::pair { 50, Colour (0xff1a2e2e) } })
             {
-                if (! labelled (x, y))
-                {
-                    ASSERT_EQ (image.getPixelAt (x, y), expected.getPixelAt (x, y))
-                        << "scale " << scale << " at " << x << ", " << y;
-                }
+                g.setColour (colour);
+                g.fillRect (0, row, width, 1);
             }
+            const auto toY = [] (float value) { return jlimit (0.0f, 100.0f, 50.0f - 42.0f * value); };
+            for (int i = 0; i < width; ++i)
+            {
+                float ranges[4] {}; // dry min, max, wet min, max
+                for (int offset = i * 65536 / width; offset <= std::min ((i + 1) * 65536 / width, 65535); ++offset)
+                {
+                    const auto& [wet, dry, window] = entries[(size_t) offset];
+                    ranges[0] = std::min (ranges[0], dry);
+                    ranges[1] = std::max (ranges[1], dry);
+                    ranges[2] = std::min (ranges[2], wet);
+                    ranges[3] = std::max (ranges[3], wet);
+                }
+                const auto line = [&] (float low, float high, float thickness)
+                {
+                    const auto top = std::min (toY (high), toY (low));
+                    g.fillRect (Rectangle<float> ((float) i + 0.5f - thickness * 0.5f, top, thickness,
+                                                  std::max (std::abs (toY (high) - toY (low)), 1.0f)));
+                };
+                g.setColour (dryGrey.withAlpha (0.7f * 0.8f));
+                line (ranges[0], ranges[1], 1.2f);
+                g.setColour (cyan.withAlpha (0.3f * 0.88f));
+                line (ranges[2], ranges[3], 1.5f);
+            }
+        };
+
+        for (const auto scale : { 1, 2, 3 })
+        {
+            const auto image = v.draw ((float) scale);
+            const auto expected = rendering::render (width, height, reference, (float) scale);
+            const auto labelled = [scale] (int x, int y)
+            { return y < 16 * scale && (x < 48 * scale || x >= 152 * scale); };
+            for (auto y = capRows * scale; y < (height - capRows) * scale; ++y)
+                for (auto x = scale; x < (width - 1) * scale; ++x)
+                {
+                    if (! labelled (x, y))
+                    {
+                        ASSERT_EQ (image.getPixelAt (x, y), expected.getPixelAt (x, y))
+                            << "loudness " << loudness << ", scale " << scale << " at " << x << ", " << y;
+                    }
+                }
+        }
     }
 }
 
