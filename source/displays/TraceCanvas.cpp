@@ -1,63 +1,73 @@
 #include "displays/TraceCanvas.h"
 
 #include <algorithm>
+#include <numeric>
 
 using namespace juce;
 
 namespace
 {
-// A rectangle as the renderer rasterises it, with its edges in 256ths of a pixel: the solid
-// centre (left .. right, top .. bottom), the whole area with its partly covered edges
-// (total...), and each edge's coverage out of 256.
-struct Coverage
+// One axis of a rectangle as the renderer rasterises it, from its two edges in 256ths of a
+// pixel: the pixels wholly inside (start .. end), all the pixels it touches (totalStart ..
+// totalEnd), and the coverage out of 256 of the partly covered pixel at either end. When both
+// edges lie in one pixel, that pixel is the start's, with all of the coverage.
+struct AxisCoverage
 {
-    explicit Coverage (Rectangle<float> r)
-        : left (roundToInt (256.0f * r.getX()))
-        , top (roundToInt (256.0f * r.getY()))
-        , right (roundToInt (256.0f * r.getRight()))
-        , bottom (roundToInt (256.0f * r.getBottom()))
+    AxisCoverage (float low, float high) noexcept
     {
-        if ((top >> 8) == (bottom >> 8))
+        const auto first = roundToInt (256.0f * low);
+        const auto last = roundToInt (256.0f * high);
+        totalStart = first >> 8;
+        if (totalStart == (last >> 8))
         {
-            topAlpha = bottom - top;
-            totalTop = top >> 8;
-            totalBottom = bottom = top = totalTop + 1;
+            startAlpha = last - first;
+            totalEnd = end = start = totalStart + 1;
         }
         else
         {
-            const auto whole = (top & 255) == 0;
-            topAlpha = whole ? 0 : 255 - (top & 255);
-            totalTop = top >> 8;
-            top = whole ? totalTop : totalTop + 1;
-            bottomAlpha = bottom & 255;
-            bottom >>= 8;
-            totalBottom = bottom + (bottomAlpha != 0 ? 1 : 0);
-        }
-
-        if ((left >> 8) == (right >> 8))
-        {
-            leftAlpha = right - left;
-            totalLeft = left >> 8;
-            totalRight = right = left = totalLeft + 1;
-        }
-        else
-        {
-            const auto whole = (left & 255) == 0;
-            leftAlpha = whole ? 0 : 255 - (left & 255);
-            totalLeft = left >> 8;
-            left = whole ? totalLeft : totalLeft + 1;
-            rightAlpha = right & 255;
-            right >>= 8;
-            totalRight = right + (rightAlpha != 0 ? 1 : 0);
+            const auto whole = (first & 255) == 0;
+            startAlpha = whole ? 0 : 255 - (first & 255);
+            start = whole ? totalStart : totalStart + 1;
+            endAlpha = last & 255;
+            end = last >> 8;
+            totalEnd = end + (endAlpha != 0 ? 1 : 0);
         }
     }
 
-    bool isOnePixelWide() const noexcept { return right - left == 1 && leftAlpha + rightAlpha == 0; }
-
-    int left, top, right, bottom;
-    int totalLeft = 0, totalTop = 0, totalRight = 0, totalBottom = 0;
-    int leftAlpha = 0, topAlpha = 0, rightAlpha = 0, bottomAlpha = 0;
+    int start = 0, end = 0, totalStart = 0, totalEnd = 0, startAlpha = 0, endAlpha = 0;
 };
+
+struct Coverage
+{
+    explicit Coverage (Rectangle<float> r) noexcept
+        : x (r.getX(), r.getRight())
+        , y (r.getY(), r.getBottom())
+    {
+    }
+
+    bool isOnePixelWide() const noexcept { return x.end - x.start == 1 && x.startAlpha + x.endAlpha == 0; }
+
+    AxisCoverage x, y;
+};
+
+// Sorts items into buckets by key (0 .. starts.size() - 2), keeping their order within each
+// bucket: afterwards sorted[starts[k] .. starts[k + 1]) is bucket k.
+template <typename Item, typename Key>
+void sortIntoBuckets (const std::vector<Item>& items, Key key, std::vector<int>& starts, std::vector<Item>& sorted)
+{
+    std::fill (starts.begin(), starts.end(), 0);
+    for (const auto& item : items)
+        ++starts[(size_t)key (item) + 1];
+    std::partial_sum (starts.begin(), starts.end(), starts.begin());
+
+    // Each bucket's start moves along as its items are placed, ending at the next bucket's
+    // start; shifting the starts back by one bucket restores them.
+    sorted.resize (items.size());
+    for (const auto& item : items)
+        sorted[(size_t)starts[(size_t)key (item)]++] = item;
+    std::copy_backward (starts.begin(), starts.end() - 1, starts.end());
+    starts.front() = 0;
+}
 
 // The renderer blends a single edge pixel with the coverage as an extra alpha, which scales
 // each component by alpha / 256 ...
@@ -131,22 +141,22 @@ void TraceCanvas::addSpan (int x, std::array<int, 4> rows, std::array<PixelARGB,
 void TraceCanvas::fill (Rectangle<float> deviceArea, PixelARGB colour)
 {
     const Coverage f (deviceArea);
-    if (!(f.totalBottom > clip.getY() && f.totalTop < clip.getBottom() && f.totalRight > clip.getX() &&
-          f.totalLeft < clip.getRight()))
+    if (!(f.y.totalEnd > clip.getY() && f.y.totalStart < clip.getBottom() && f.x.totalEnd > clip.getX() &&
+          f.x.totalStart < clip.getRight()))
         return;
 
-    const auto hasTop = f.topAlpha != 0 && f.totalTop >= clip.getY();
-    const auto hasBottom = f.bottomAlpha != 0 && f.bottom < clip.getBottom();
-    const auto middleTop = std::max (clip.getY(), f.top);
-    const auto middleBottom = std::max (middleTop, std::min (f.bottom, clip.getBottom()));
-    jassert (!hasTop || middleTop == f.totalTop + 1);
-    jassert (!hasBottom || middleBottom == f.bottom);
-    const std::array<int, 4> rows{hasTop ? f.totalTop : middleTop, middleTop, middleBottom,
-                                  hasBottom ? f.bottom + 1 : middleBottom};
+    const auto hasTop = f.y.startAlpha != 0 && f.y.totalStart >= clip.getY();
+    const auto hasBottom = f.y.endAlpha != 0 && f.y.end < clip.getBottom();
+    const auto middleTop = std::max (clip.getY(), f.y.start);
+    const auto middleBottom = std::max (middleTop, std::min (f.y.end, clip.getBottom()));
+    jassert (!hasTop || middleTop == f.y.totalStart + 1);
+    jassert (!hasBottom || middleBottom == f.y.end);
+    const std::array<int, 4> rows{hasTop ? f.y.totalStart : middleTop, middleTop, middleBottom,
+                                  hasBottom ? f.y.end + 1 : middleBottom};
 
     if (f.isOnePixelWide())
     {
-        addSpan (f.left, rows, {scaledBy (colour, f.topAlpha), colour, scaledBy (colour, f.bottomAlpha)});
+        addSpan (f.x.start, rows, {scaledBy (colour, f.y.startAlpha), colour, scaledBy (colour, f.y.endAlpha)});
         return;
     }
 
@@ -155,46 +165,29 @@ void TraceCanvas::fill (Rectangle<float> deviceArea, PixelARGB colour)
     const auto side = [&] (int x, int alpha)
     {
         addSpan (x, rows,
-                 {scaledBy (colour, (f.topAlpha * alpha) >> 8),
+                 {scaledBy (colour, (f.y.startAlpha * alpha) >> 8),
                   middleBottom - middleTop == 1 ? scaledBy (colour, alpha) : multipliedBy (colour, alpha),
-                  scaledBy (colour, (f.bottomAlpha * alpha) >> 8)});
+                  scaledBy (colour, (f.y.endAlpha * alpha) >> 8)});
     };
 
-    if (f.leftAlpha != 0 && f.totalLeft >= clip.getX())
-        side (f.totalLeft, f.leftAlpha);
+    if (f.x.startAlpha != 0 && f.x.totalStart >= clip.getX())
+        side (f.x.totalStart, f.x.startAlpha);
 
-    const std::array<PixelARGB, 3> inner{multipliedBy (colour, f.topAlpha), colour,
-                                         multipliedBy (colour, f.bottomAlpha)};
-    for (auto x = std::max (f.left, clip.getX()); x < std::min (f.right, clip.getRight()); ++x)
+    const std::array<PixelARGB, 3> inner{multipliedBy (colour, f.y.startAlpha), colour,
+                                         multipliedBy (colour, f.y.endAlpha)};
+    for (auto x = std::max (f.x.start, clip.getX()); x < std::min (f.x.end, clip.getRight()); ++x)
         addSpan (x, rows, inner);
 
-    if (f.rightAlpha != 0 && f.right < clip.getRight())
-        side (f.right, f.rightAlpha);
-}
-
-// Stable, so that each column's spans stay in the order they were filled.
-void TraceCanvas::sortSpansByColumn()
-{
-    std::fill (columnStarts.begin(), columnStarts.end(), 0);
-    for (const auto& span : spans)
-        ++columnStarts[(size_t)span.column + 1];
-    for (size_t x = 1; x < columnStarts.size(); ++x)
-        columnStarts[x] += columnStarts[x - 1];
-
-    // Each column's start moves along as its spans are placed, ending at the next column's
-    // start; shifting them back by one column restores the starts.
-    columnSpans.resize (spans.size());
-    for (const auto& span : spans)
-        columnSpans[(size_t)columnStarts[(size_t)span.column]++] = span;
-    std::copy_backward (columnStarts.begin(), columnStarts.end() - 1, columnStarts.end());
-    columnStarts.front() = 0;
+    if (f.x.endAlpha != 0 && f.x.end < clip.getRight())
+        side (f.x.end, f.x.endAlpha);
 }
 
 void TraceCanvas::paintInto (const Image::BitmapData& image)
 {
     jassert (image.pixelFormat == Image::ARGB && image.width == area.getWidth() && image.height == area.getHeight());
     findRowChanges();
-    sortSpansByColumn();
+    sortIntoBuckets (
+        spans, [] (const Span& span) { return span.column; }, columnStarts, columnSpans);
 
     // Down each column, the stretches of rows that the same parts of spans cover and that start
     // with the same colour: a stretch ends where the row colour changes or a part starts or ends.
@@ -230,22 +223,12 @@ void TraceCanvas::paintInto (const Image::BitmapData& image)
 
     // Then row by row, so that the pixels are written in the order they lie: each row is the
     // one above it with the stretches that start on it.
-    std::fill (stretchStarts.begin(), stretchStarts.end(), 0);
-    for (const auto& stretch : stretches)
-        ++stretchStarts[(size_t)stretch.row + 1];
-    for (size_t y = 1; y < stretchStarts.size(); ++y)
-        stretchStarts[y] += stretchStarts[y - 1];
-    rowStretches.resize (stretches.size());
-    for (const auto& stretch : stretches)
-        rowStretches[(size_t)stretchStarts[(size_t)stretch.row]++] = stretch;
-
-    auto begin = 0;
+    sortIntoBuckets (
+        stretches, [] (const Stretch& stretch) { return stretch.row; }, stretchStarts, rowStretches);
     for (int y = 0; y < height; ++y)
     {
-        const auto end = stretchStarts[(size_t)y];
-        for (auto k = begin; k < end; ++k)
+        for (auto k = stretchStarts[(size_t)y]; k < stretchStarts[(size_t)y + 1]; ++k)
             rowPixels[(size_t)rowStretches[(size_t)k].column] = rowStretches[(size_t)k].colour;
-        begin = end;
         std::copy (rowPixels.begin(), rowPixels.end(), reinterpret_cast<PixelARGB*> (image.getLinePointer (y)));
     }
 }

@@ -42,6 +42,7 @@ private:
         std::array<juce::PixelARGB, 3> sources;
     };
 
+    // Rows of a column, from row down to the next stretch, that come out in one colour.
     struct Stretch
     {
         int row, column;
@@ -50,7 +51,6 @@ private:
 
     void addSpan (int x, std::array<int, 4> rows, std::array<juce::PixelARGB, 3> sources);
     void findRowChanges() noexcept;
-    void sortSpansByColumn();
 
     juce::Rectangle<int> area, clip;
     std::vector<juce::PixelARGB> rowColours;
@@ -58,6 +58,6 @@ private:
     std::vector<Span> spans, columnSpans;
     std::vector<int> columnStarts; // columnSpans[columnStarts[x] .. columnStarts[x + 1]) lie in column x
     std::vector<Stretch> stretches, rowStretches;
-    std::vector<int> stretchStarts;         // after the row pass, where each row's stretches end
+    std::vector<int> stretchStarts;         // rowStretches[stretchStarts[y] .. stretchStarts[y + 1]) start on row y
     std::vector<juce::PixelARGB> rowPixels; // the row being written
 };
