@@ -22,8 +22,8 @@ const Colour dryColour { 0xff999999 };
 const Colour wetLabelColour = Palette::accent;
 
 // How many times over the traces must cover the interior before working it out on the canvas
-// pays: at 200 %, with material growing louder, both ways cost the same at about 1.5.
-constexpr float canvasWorthwhileCover = 1.5f;
+// pays: at 200 %, with material growing louder, both ways cost the same at about 1.1.
+constexpr float canvasWorthwhileCover = 1.1f;
 
 const std::array<Colour, GlitchWaveformViewer::numWindows> windowColours {
     Colour (0xff00ffcc), Colour (0xff39ff14), Colour (0xffff6b35), Colour (0xffff00cc),
@@ -147,7 +147,7 @@ bool GlitchWaveformViewer::prepareLayers (Graphics& g)
         for (const auto& [row, colour] : guideRows (h))
             for (auto y = row * deviceScale; y < (row + 1) * deviceScale; ++y)
                 canvas.setRowColour (y, colour.getPixelARGB());
-        interior = Image (Image::ARGB, deviceInterior.getWidth(), deviceInterior.getHeight(), false,
+        interior = Image (Image::RGB, deviceInterior.getWidth(), deviceInterior.getHeight(), false,
                           SoftwareImageType());
     }
 

@@ -94,7 +94,7 @@ void TraceCanvas::setBounds (Rectangle<int> newArea, Rectangle<int> newClip)
     nextChange.assign ((size_t)area.getHeight(), area.getHeight());
     columnStarts.assign ((size_t)area.getWidth() + 1, 0);
     stretchStarts.assign ((size_t)area.getHeight() + 1, 0);
-    rowPixels.assign ((size_t)area.getWidth(), PixelARGB());
+    rowPixels.assign ((size_t)area.getWidth(), PixelRGB());
     clear();
 }
 
@@ -184,7 +184,8 @@ void TraceCanvas::fill (Rectangle<float> deviceArea, PixelARGB colour)
 
 void TraceCanvas::paintInto (const Image::BitmapData& image)
 {
-    jassert (image.pixelFormat == Image::ARGB && image.width == area.getWidth() && image.height == area.getHeight());
+    jassert (image.pixelFormat == Image::RGB && image.pixelStride == (int)sizeof (PixelRGB));
+    jassert (image.width == area.getWidth() && image.height == area.getHeight());
     findRowChanges();
     sortIntoBuckets (
         spans, [] (const Span& span) { return span.column; }, columnStarts, columnSpans);
@@ -228,7 +229,7 @@ void TraceCanvas::paintInto (const Image::BitmapData& image)
     for (int y = 0; y < height; ++y)
     {
         for (auto k = stretchStarts[(size_t)y]; k < stretchStarts[(size_t)y + 1]; ++k)
-            rowPixels[(size_t)rowStretches[(size_t)k].column] = rowStretches[(size_t)k].colour;
-        std::copy (rowPixels.begin(), rowPixels.end(), reinterpret_cast<PixelARGB*> (image.getLinePointer (y)));
+            rowPixels[(size_t)rowStretches[(size_t)k].column].set (rowStretches[(size_t)k].colour);
+        std::copy (rowPixels.begin(), rowPixels.end(), reinterpret_cast<PixelRGB*> (image.getLinePointer (y)));
     }
 }

@@ -28,7 +28,8 @@ public:
     // Blends a rectangle in device coordinates over what was filled before it.
     void fill (juce::Rectangle<float> deviceArea, juce::PixelARGB colour);
 
-    // Writes the area's pixels into an ARGB image of the area's size.
+    // Writes the area's pixels into an RGB image of the area's size: they are opaque, and an
+    // RGB image is copied into any other by setting its pixels rather than blending them.
     void paintInto (const juce::Image::BitmapData& image);
 
 private:
@@ -59,5 +60,5 @@ private:
     std::vector<int> columnStarts; // columnSpans[columnStarts[x] .. columnStarts[x + 1]) lie in column x
     std::vector<Stretch> stretches, rowStretches;
     std::vector<int> stretchStarts;         // rowStretches[stretchStarts[y] .. stretchStarts[y + 1]) start on row y
-    std::vector<juce::PixelARGB> rowPixels; // the row being written
+    std::vector<juce::PixelRGB> rowPixels;  // the row being written
 };

@@ -61,7 +61,7 @@ TEST (TraceCanvas, BlendsRectanglesAsTheSoftwareRendererDoes)
             }
         }
 
-        Image actual (Image::ARGB, width, height, false, SoftwareImageType());
+        Image actual (Image::RGB, width, height, false, SoftwareImageType());
         canvas.paintInto (Image::BitmapData (actual, Image::BitmapData::writeOnly));
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
