@@ -95,17 +95,23 @@ TEST (GlitchWaveformViewer, ColumnsSpanFromTheCentreToTheClampedPeak)
         Viewer v;
         v.append (GlitchWaveformViewer::historySize,
                   [value] (int) { return std::tuple { value, value, std::uint8_t { 0 } }; });
-        const auto image = v.draw();
 
-        for (const auto x : { 20, 100, 180 })
+        // At 200 % too, where such busy columns are worked out off screen and the part of a
+        // clamped peak in the rounded top is drawn on its own.
+        for (const auto scale : { 1, 2 })
         {
-            EXPECT_NE (image.getPixelAt (x, reached), background) << value << " " << x;
-            EXPECT_NE (image.getPixelAt (x, 40), background) << value << " " << x;
-            if (empty >= 0)
+            const auto image = v.draw ((float) scale);
+            const auto at = [&image, scale] (int x, int y) { return image.getPixelAt (x * scale, y * scale); };
+            for (const auto x : { 20, 100, 180 })
             {
-                EXPECT_EQ (image.getPixelAt (x, empty), background) << value << " " << x;
+                EXPECT_NE (at (x, reached), background) << value << " " << x << " at " << scale;
+                EXPECT_NE (at (x, 40), background) << value << " " << x << " at " << scale;
+                if (empty >= 0)
+                {
+                    EXPECT_EQ (at (x, empty), background) << value << " " << x << " at " << scale;
+                }
+                EXPECT_EQ (at (x, 52), background) << value << " " << x << " at " << scale; // every range includes 0, no more
             }
-            EXPECT_EQ (image.getPixelAt (x, 52), background) << value << " " << x; // every range includes 0, no more
         }
     }
 }
