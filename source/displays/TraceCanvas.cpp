@@ -69,12 +69,13 @@ void sortIntoBuckets (const std::vector<Item>& items, Key key, std::vector<int>&
     starts.front() = 0;
 }
 
-// The renderer blends a single edge pixel with the coverage as an extra alpha, which scales
-// each component by alpha / 256 ...
+// The renderer blends a single edge pixel with the coverage as an extra alpha, which is the
+// same as blending in what that blend leaves over nothing ...
 PixelARGB scaledBy (PixelARGB colour, int alpha) noexcept
 {
-    const auto scale = [alpha] (uint8 component) { return (uint8)((alpha * component) >> 8); };
-    return {scale (colour.getAlpha()), scale (colour.getRed()), scale (colour.getGreen()), scale (colour.getBlue())};
+    PixelARGB source (0, 0, 0, 0);
+    source.blend (colour, (uint32)alpha);
+    return source;
 }
 
 // ... and runs of edge pixels with the colour's alpha multiplied, by (alpha + 1) / 256.
