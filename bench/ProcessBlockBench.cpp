@@ -153,7 +153,8 @@ void ratioToTanhFloor (benchmark::State& state, bool everythingOn)
         floorTime += between - start;
         engineTime += Clock::now() - between;
     }
-    state.counters["x tanhf floor"] = std::chrono::duration<double> (engineTime) / std::chrono::duration<double> (floorTime);
+    using Seconds = std::chrono::duration<double>;
+    state.counters["x tanhf floor"] = Seconds (engineTime) / Seconds (floorTime);
 }
 
 void BM_RatioToTanhFloorDefaults (benchmark::State& state) { ratioToTanhFloor (state, false); }

@@ -182,8 +182,8 @@ void ChopperChannel::process (float* samples, int numSamples, const bool* retrig
         // alone, so that another plain run can follow; where none starts, the steady run goes
         // on to its own end. A sample the steady run stops at is an event, for processSample.
         const auto plainEnd = processPlainRun (samples, i, numSamples, retrigger, gateOpen, gain);
-        i = processSteadyRun (samples, plainEnd, plainEnd > i ? std::min (numSamples, plainEnd + 1) : numSamples, retrigger,
-                              gateOpen, gain);
+        const auto steadyEnd = plainEnd > i ? std::min (numSamples, plainEnd + 1) : numSamples;
+        i = processSteadyRun (samples, plainEnd, steadyEnd, retrigger, gateOpen, gain);
         if (i > plainEnd || i == numSamples)
             continue;
 
@@ -271,7 +271,8 @@ int ChopperChannel::processPlainRun (float* samples, int start, int end, const b
     const auto target = ToneStages::levelerTarget (levelerAmount, windowRms[static_cast<size_t> (playWindow)]);
     const auto gainSettled = std::equal_to<float>() (gain + (target - gain) * ToneStages::levelerGlide, gain);
     const SegmentReader readPlaying (windowData (playWindow), segmentLength (playWindow));
-    const SegmentReader readIncoming (windowData (fading ? nextWindow : playWindow), segmentLength (fading ? nextWindow : playWindow));
+    const auto incomingWindow = fading ? nextWindow : playWindow;
+    const SegmentReader readIncoming (windowData (incomingWindow), segmentLength (incomingWindow));
     const auto reverse = playReverse;
     const auto step = playReverse ? -rate : rate;
     const auto incomingStep = nextReverse ? -rate : rate;
@@ -324,7 +325,12 @@ int ChopperChannel::processPlainRun (float* samples, int start, int end, const b
         }
     };
     const auto renderHolding = [&] (auto crossfading, auto gliding)
-    { factor == 1 ? render (crossfading, gliding, std::false_type {}) : render (crossfading, gliding, std::true_type {}); };
+    {
+        if (factor == 1)
+            render (crossfading, gliding, std::false_type {});
+        else
+            render (crossfading, gliding, std::true_type {});
+    };
     using Yes = std::true_type;
     using No = std::false_type;
     if (fading)
@@ -346,7 +352,7 @@ int ChopperChannel::processPlainRun (float* samples, int start, int end, const b
     nextPosition = incomingPosition;
     if (fading)
         crossfadePosition += n;
-    samplesSinceSwitch = samplesSinceSwitch > std::numeric_limits<int>::max() - n ? std::numeric_limits<int>::max() : samplesSinceSwitch + n;
+    samplesSinceSwitch = std::min (samplesSinceSwitch, std::numeric_limits<int>::max() - n) + n; // saturates
     fadeInCount = fadeIn;
     quantGateOpen = gateOpen[start + n - 1];
     levelerTarget = target;

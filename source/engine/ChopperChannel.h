@@ -172,7 +172,6 @@ public:
     bool quantGateOpen = true;
 
 private:
-
     void advancePlayback() noexcept;
     // Steps 1 to 13 of a sample; the bit-depth quantiser, the last step, is left to the caller.
     float processSample (float x, float& gain) noexcept;

@@ -71,7 +71,7 @@ void WaveformFeed::storeWindows (std::uint32_t first, std::uint32_t count, std::
         const auto from = at % windowsPerWord;
         const auto to = std::min (windowsPerWord, from + (first + count - at));
         // Only this writer stores words, so the bytes outside the range are its own.
-        const auto bytes = (to - from == windowsPerWord ? ~std::uint64_t {} : ((std::uint64_t { 1 } << (8 * (to - from))) - 1)) << (8 * from);
+        const auto bytes = ~std::uint64_t {} >> (8 * (windowsPerWord - (to - from))) << (8 * from);
         store (word, (load (word) & ~bytes) | (everyByte & bytes));
         at += to - from;
     }

@@ -110,7 +110,8 @@ TEST (GlitchWaveformViewer, ColumnsSpanFromTheCentreToTheClampedPeak)
                 {
                     EXPECT_EQ (at (x, empty), background) << value << " " << x << " at " << scale;
                 }
-                EXPECT_EQ (at (x, 52), background) << value << " " << x << " at " << scale; // every range includes 0, no more
+                // Every range includes 0, no more.
+                EXPECT_EQ (at (x, 52), background) << value << " " << x << " at " << scale;
             }
         }
     }
